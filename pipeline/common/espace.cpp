@@ -1,0 +1,196 @@
+#include "espace.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+int champ_entete(const uint8_t* octets, int nombre) {
+    int valeur = octets[0] + 256 * octets[1];
+    if (nombre > 2) valeur += 65536 * octets[2];
+    return valeur;
+}
+
+// Whole-file read into memory; false when the file cannot be opened or read.
+static bool lire_fichier(const char* chemin, std::vector<char>& contenu) {
+    FILE* f = std::fopen(chemin, "rb");
+    if (!f) return false;
+    contenu.clear();
+    bool ok = true;
+    if (std::fseek(f, 0, SEEK_END) == 0) {
+        long taille = std::ftell(f);
+        if (taille > 0) contenu.reserve(static_cast<size_t>(taille));
+        std::rewind(f);
+    }
+    char bloc[1 << 16];
+    size_t lus;
+    while ((lus = std::fread(bloc, 1, sizeof bloc, f)) > 0) contenu.insert(contenu.end(), bloc, bloc + lus);
+    if (std::ferror(f)) ok = false;
+    std::fclose(f);
+    return ok;
+}
+
+static bool est_blanc(char c) {
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\v' || c == '\f';
+}
+
+// Parses up to `nombre` integers the way repeated "%d" conversions would;
+// returns how many were read before the end or the first token that is not
+// a number.
+static size_t analyser_entiers(const char* p, const char* fin, size_t nombre, int* tableau) {
+    size_t lus = 0;
+    while (lus < nombre) {
+        while (p < fin && est_blanc(*p)) ++p;
+        if (p == fin) break;
+        if (*p == '+') {
+            ++p;
+            if (p == fin || *p == '-') break;
+        }
+        int valeur;
+        auto [suite, erreur] = std::from_chars(p, fin, valeur);
+        if (erreur != std::errc()) break;
+        tableau[lus++] = valeur;
+        p = suite;
+    }
+    return lus;
+}
+
+bool charger_description(Description& d) {
+    std::vector<char> contenu;
+    if (!lire_fichier(CHEMIN_DESCRIPTION, contenu)) return false;
+    int v[4];
+    if (analyser_entiers(contenu.data(), contenu.data() + contenu.size(), 4, v) != 4) return false;
+    d.taille_fichier = v[0];
+    d.taille_image = v[1];
+    d.largeur = v[2];
+    d.hauteur = v[3];
+    if (d.largeur < 1 || d.largeur > DIMENSION_MAX || d.hauteur < 1 || d.hauteur > DIMENSION_MAX) return false;
+    if (d.taille_fichier < 0 || d.taille_fichier > TAILLE_MAX) return false;
+    int64_t attendu = static_cast<int64_t>(d.hauteur) * octets_par_ligne(d.largeur);
+    return d.taille_image == attendu && d.taille_image <= d.taille_fichier;
+}
+
+int lire_description(int selecteur) {
+    std::vector<char> contenu;
+    if (!lire_fichier(CHEMIN_DESCRIPTION, contenu)) return -1;
+    int v[4];
+    if (analyser_entiers(contenu.data(), contenu.data() + contenu.size(), 4, v) != 4) return -1;
+    switch (selecteur) {
+        case 0: return v[2];
+        case 1: return v[3];
+        case 2: return v[0];
+        case 3: return v[1];
+        default: return -1;
+    }
+}
+
+bool lire_table(const char* chemin, size_t nombre, int* tableau) {
+    std::vector<char> contenu;
+    if (!lire_fichier(chemin, contenu)) return false;
+    return analyser_entiers(contenu.data(), contenu.data() + contenu.size(), nombre, tableau) == nombre;
+}
+
+bool ecrire_fichier(const char* chemin, const uint8_t* octets, size_t nombre) {
+    FILE* f = std::fopen(chemin, "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(octets, 1, nombre, f) == nombre;
+    ok = (std::fclose(f) == 0) && ok;
+    return ok;
+}
+
+bool ecrire_table(const char* chemin, size_t nombre, const int* tableau) {
+    FILE* f = std::fopen(chemin, "wb");
+    if (!f) return false;
+    // Formats a block of values at a time: at most 12 bytes per value.
+    constexpr size_t PAR_BLOC = 1 << 14;
+    std::vector<char> tampon(PAR_BLOC * 12);
+    bool ok = true;
+    for (size_t debut = 0; debut < nombre && ok; debut += PAR_BLOC) {
+        size_t fin = debut + PAR_BLOC < nombre ? debut + PAR_BLOC : nombre;
+        char* p = tampon.data();
+        char* limite = tampon.data() + tampon.size();
+        for (size_t i = debut; i < fin; ++i) {
+            p = std::to_chars(p, limite, tableau[i]).ptr;
+            *p++ = '\n';
+        }
+        size_t n = static_cast<size_t>(p - tampon.data());
+        ok = std::fwrite(tampon.data(), 1, n, f) == n;
+    }
+    ok = (std::fclose(f) == 0) && ok;
+    return ok;
+}
+
+bool lire_entete(int longueur, std::vector<uint8_t>& entete) {
+    entete.assign(longueur > 0 ? static_cast<size_t>(longueur) : 0, 0);
+    FILE* f = std::fopen(CHEMIN_IMAGE_G, "rb");
+    if (!f) return false;
+    if (!entete.empty()) {
+        size_t lus = std::fread(entete.data(), 1, entete.size(), f);
+        (void)lus;  // a short file leaves the rest at zero
+    }
+    std::fclose(f);
+    return true;
+}
+
+void ajouter_entete(std::vector<uint8_t>& sortie, const std::vector<uint8_t>& entete, bool avertir) {
+    for (size_t i = 0; i < entete.size(); ++i) {
+        if (avertir && entete[i] == 10)
+            std::printf("Attention, penser a modifier le caractere %d de l'entete\n", static_cast<int>(i + 1));
+        sortie.push_back(remplacement_lf(entete[i]));
+    }
+}
+
+// Common body of the two writers: three components per pixel, zero padding.
+static bool ecrire_image(const char* chemin, const int* rouge, const int* vert, const int* bleu,
+                         int largeur, int hauteur, const std::vector<uint8_t>& entete, bool avertir) {
+    const size_t w = static_cast<size_t>(largeur), h = static_cast<size_t>(hauteur);
+    const size_t pad = static_cast<size_t>(bourrage(largeur));
+    std::vector<uint8_t> sortie;
+    sortie.reserve(entete.size() + h * (3 * w + pad));
+    ajouter_entete(sortie, entete, avertir);
+    for (size_t r = 0; r < h; ++r) {
+        const size_t base = r * w;
+        for (size_t c = 0; c < w; ++c) {
+            sortie.push_back(remplacement_lf(bleu[base + c]));
+            sortie.push_back(remplacement_lf(vert[base + c]));
+            sortie.push_back(remplacement_lf(rouge[base + c]));
+        }
+        sortie.insert(sortie.end(), pad, 0);
+    }
+    return ecrire_fichier(chemin, sortie.data(), sortie.size());
+}
+
+bool ecrire_image_grise(const char* chemin, const int* valeurs, int largeur, int hauteur,
+                        const std::vector<uint8_t>& entete, bool avertir) {
+    return ecrire_image(chemin, valeurs, valeurs, valeurs, largeur, hauteur, entete, avertir);
+}
+
+bool ecrire_image_couleur(const char* chemin, const int* rouge, const int* vert, const int* bleu,
+                          int largeur, int hauteur, const std::vector<uint8_t>& entete) {
+    return ecrire_image(chemin, rouge, vert, bleu, largeur, hauteur, entete, false);
+}
+
+void quitter_fichier_manquant(const char* chemin) {
+    std::printf("ERREUR: fichier %s absent ou incomplet\n", chemin);
+    std::fflush(stdout);
+    std::exit(-1);
+}
+
+void description_ou_quitter(Description& d) {
+    if (!charger_description(d)) quitter_fichier_manquant(CHEMIN_DESCRIPTION);
+}
+
+void table_ou_quitter(const char* chemin, size_t nombre, int* tableau) {
+    if (!lire_table(chemin, nombre, tableau)) quitter_fichier_manquant(chemin);
+}
+
+void entete_ou_quitter(int longueur, std::vector<uint8_t>& entete) {
+    if (!lire_entete(longueur, entete)) quitter_fichier_manquant(CHEMIN_IMAGE_G);
+}
+
+void ecriture_ou_quitter(bool reussie, const char* chemin) {
+    if (reussie) return;
+    std::printf("ERREUR: impossible d'ecrire le fichier %s\n", chemin);
+    std::fflush(stdout);
+    std::exit(-1);
+}

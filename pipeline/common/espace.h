@@ -1,0 +1,96 @@
+// Workspace of the stereo pipeline: the description record, integer tables,
+// BMP headers and output images, and the single-key wait. Every program of
+// the pipeline links this library; paths are relative to the workspace root.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Paths of the workspace, exactly as the programs open them.
+#define CHEMIN_DESCRIPTION "donnees_images/description.txt"
+#define CHEMIN_IMAGE_G "images_originales/image_g.bmp"
+#define CHEMIN_IMAGE_D "images_originales/image_d.bmp"
+
+// The four integers of "donnees_images/description.txt", in file order.
+struct Description {
+    int taille_fichier;
+    int taille_image;
+    int largeur;
+    int hauteur;
+};
+
+// Largest values a header can carry: 2-byte dimensions, 3-byte sizes.
+constexpr int64_t DIMENSION_MAX = 65535;
+constexpr int64_t TAILLE_MAX = 16777215;
+
+// b0 + 256*b1 (+ 65536*b2), bytes unsigned; `nombre` is 2 or 3.
+int champ_entete(const uint8_t* octets, int nombre);
+
+// Padding after each stored row: largeur mod 4 bytes.
+inline int64_t bourrage(int64_t largeur) { return largeur % 4; }
+// Bytes of one stored row: 3*largeur + padding, in 64-bit arithmetic.
+inline int64_t octets_par_ligne(int64_t largeur) { return 3 * largeur + bourrage(largeur); }
+
+// Reads the four integers of the description anew. Returns selector 0 ->
+// largeur, 1 -> hauteur, 2 -> taille_fichier, 3 -> taille_image, any other
+// selector -> -1; also -1 when the file is missing or short.
+int lire_description(int selecteur);
+
+// Reads the whole description and checks that it describes an image the
+// programs can hold: dimensions 1..65535, sizes within 3 header bytes,
+// taille_image = hauteur * (3*largeur + pad) <= taille_fichier.
+bool charger_description(Description& d);
+
+// Header length shared by every output image.
+inline int longueur_entete(const Description& d) { return d.taille_fichier - d.taille_image; }
+inline size_t nombre_pixels(const Description& d) {
+    return static_cast<size_t>(d.largeur) * static_cast<size_t>(d.hauteur);
+}
+
+// Reads `nombre` integers ("%d" semantics: any white space between them) into
+// tableau[0..nombre-1]. False when the file is missing, holds fewer values or
+// a token that is not a number.
+bool lire_table(const char* chemin, size_t nombre, int* tableau);
+
+// Creates or empties the file and writes each value with "%d\n".
+bool ecrire_table(const char* chemin, size_t nombre, const int* tableau);
+
+// The first `longueur` bytes of the left input image, zero-filled past its
+// end. False when the file cannot be opened (the buffer is then all zero).
+bool lire_entete(int longueur, std::vector<uint8_t>& entete);
+
+// A byte of value 10 is always written as 11.
+inline uint8_t remplacement_lf(int valeur) {
+    uint8_t octet = static_cast<uint8_t>(valeur & 0xFF);
+    return octet == 10 ? 11 : octet;
+}
+
+// Appends the header with remplacement_lf; with `avertir`, every byte of
+// value 10 prints the step-2 warning with its position from 1.
+void ajouter_entete(std::vector<uint8_t>& sortie, const std::vector<uint8_t>& entete, bool avertir);
+
+// Writes a whole file at once; false on any failure.
+bool ecrire_fichier(const char* chemin, const uint8_t* octets, size_t nombre);
+
+// Grey image: header, then each value three times (blue, green, red) with
+// remplacement_lf, and largeur mod 4 zero bytes after every row.
+bool ecrire_image_grise(const char* chemin, const int* valeurs, int largeur, int hauteur,
+                        const std::vector<uint8_t>& entete, bool avertir);
+
+// Colour image: as ecrire_image_grise with blue, green, red from three arrays.
+bool ecrire_image_couleur(const char* chemin, const int* rouge, const int* vert, const int* bleu,
+                          int largeur, int hauteur, const std::vector<uint8_t>& entete);
+
+// Waits for one key press without echo and without Enter and returns its
+// character code. Without a terminal it reads one byte; at end of input it
+// returns -1 at once.
+int attendre_touche();
+
+// Shared failure paths of the programs that read the workspace: each prints
+// a French message naming the file and ends the program with status -1.
+[[noreturn]] void quitter_fichier_manquant(const char* chemin);
+void description_ou_quitter(Description& d);
+void table_ou_quitter(const char* chemin, size_t nombre, int* tableau);
+void entete_ou_quitter(int longueur, std::vector<uint8_t>& entete);
+void ecriture_ou_quitter(bool reussie, const char* chemin);

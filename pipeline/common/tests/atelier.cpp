@@ -1,0 +1,92 @@
+#include "atelier.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+Atelier::Atelier() {
+    ancien = fs::current_path().string();
+    std::string modele = (fs::temp_directory_path() / "atelier.XXXXXX").string();
+    racine = mkdtemp(modele.data()) ? modele : std::string();
+    fs::current_path(racine);
+    for (const char* d : {"images_originales", "donnees_images", "tableaux", "images_traitees"})
+        fs::create_directory(d);
+}
+
+Atelier::~Atelier() {
+    fs::current_path(ancien);
+    std::error_code ec;
+    fs::remove_all(racine, ec);
+}
+
+void Atelier::ecrire(const std::string& chemin, const std::vector<uint8_t>& octets) const {
+    std::ofstream f(chemin, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(octets.data()), static_cast<std::streamsize>(octets.size()));
+}
+
+void Atelier::ecrire_texte(const std::string& chemin, const std::string& texte) const {
+    std::ofstream f(chemin, std::ios::binary);
+    f << texte;
+}
+
+std::vector<uint8_t> Atelier::lire(const std::string& chemin) const {
+    std::ifstream f(chemin, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+std::string Atelier::lire_texte(const std::string& chemin) const {
+    std::ifstream f(chemin, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+bool Atelier::existe(const std::string& chemin) const { return fs::exists(chemin); }
+
+static void poser32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
+    for (int i = 0; i < 4; ++i) v[at + i] = static_cast<uint8_t>(x >> (8 * i));
+}
+
+std::vector<uint8_t> fabriquer_bmp(int largeur, int hauteur, const std::vector<uint8_t>& bgr) {
+    const size_t pad = static_cast<size_t>(largeur % 4);
+    const size_t ligne = 3 * static_cast<size_t>(largeur) + pad;
+    const size_t taille_image = ligne * static_cast<size_t>(hauteur);
+    std::vector<uint8_t> f(54 + taille_image, 0);
+    f[0] = 'B';
+    f[1] = 'M';
+    poser32(f, 2, static_cast<uint32_t>(f.size()));
+    poser32(f, 10, 54);
+    poser32(f, 14, 40);
+    poser32(f, 18, static_cast<uint32_t>(largeur));
+    poser32(f, 22, static_cast<uint32_t>(hauteur));
+    f[26] = 1;
+    f[28] = 24;
+    poser32(f, 34, static_cast<uint32_t>(taille_image));
+    for (int r = 0; r < hauteur; ++r)
+        for (int c = 0; c < largeur; ++c)
+            for (int k = 0; k < 3; ++k)
+                f[54 + r * ligne + 3 * c + k] = bgr[3 * (static_cast<size_t>(r) * largeur + c) + k];
+    return f;
+}
+
+int lancer(const std::string& programme, const std::string& entree, std::string& sortie) {
+    std::string fichier_entree = "lancer_entree.tmp";
+    std::string fichier_sortie = "lancer_sortie.tmp";
+    {
+        std::ofstream f(fichier_entree, std::ios::binary);
+        f << entree;
+    }
+    std::string commande = "'" + programme + "' < " + fichier_entree + " > " + fichier_sortie;
+    int statut = std::system(commande.c_str());
+    {
+        std::ifstream f(fichier_sortie, std::ios::binary);
+        sortie.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    }
+    std::remove(fichier_entree.c_str());
+    std::remove(fichier_sortie.c_str());
+    return WIFEXITED(statut) ? WEXITSTATUS(statut) : -1;
+}

@@ -1,0 +1,27 @@
+// Test support: a temporary workspace with the four directories, entered for
+// the life of the object, and a maker of small 24-bit BMP files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Atelier {
+    std::string racine;
+    std::string ancien;
+    Atelier();   // creates and enters a fresh workspace
+    ~Atelier();  // leaves and removes it
+    void ecrire(const std::string& chemin, const std::vector<uint8_t>& octets) const;
+    void ecrire_texte(const std::string& chemin, const std::string& texte) const;
+    std::vector<uint8_t> lire(const std::string& chemin) const;
+    std::string lire_texte(const std::string& chemin) const;
+    bool existe(const std::string& chemin) const;
+};
+
+// A bottom-up 24-bit BMP with a 54-byte header; `bgr` holds largeur*hauteur
+// triples blue, green, red in stored-row order, without padding.
+std::vector<uint8_t> fabriquer_bmp(int largeur, int hauteur, const std::vector<uint8_t>& bgr);
+
+// Runs a program of the build (path) in the current directory with `entree`
+// as standard input; returns its exit status and fills `sortie` with stdout.
+int lancer(const std::string& programme, const std::string& entree, std::string& sortie);

@@ -1,0 +1,137 @@
+#include "atelier.h"
+#include "espace.h"
+
+#include <gtest/gtest.h>
+
+TEST(ChampEntete, LittleEndianUnsigned) {
+    const uint8_t o[3] = {0x0A, 0x01, 0xFF};
+    EXPECT_EQ(champ_entete(o, 2), 266);
+    EXPECT_EQ(champ_entete(o, 3), 266 + 65536 * 255);
+}
+
+TEST(Description, SelectorsAndMissingFile) {
+    Atelier a;
+    EXPECT_EQ(lire_description(0), -1);
+    a.ecrire_texte(CHEMIN_DESCRIPTION, "78\n24\n3\n2\n");
+    EXPECT_EQ(lire_description(0), 3);
+    EXPECT_EQ(lire_description(1), 2);
+    EXPECT_EQ(lire_description(2), 78);
+    EXPECT_EQ(lire_description(3), 24);
+    EXPECT_EQ(lire_description(7), -1);
+    Description d;
+    EXPECT_TRUE(charger_description(d));
+    EXPECT_EQ(longueur_entete(d), 54);
+}
+
+TEST(Description, RefusesWhatNoImageCanHave) {
+    struct Cas { const char* nom; const char* texte; bool ok; };
+    const Cas cas[] = {
+        {"valid", "78 24 3 2", true},
+        {"short", "78\n24\n3\n", false},
+        {"not a number", "78\n24\nx\n2\n", false},
+        {"zero width", "54\n0\n0\n2\n", false},
+        {"size mismatch", "78\n23\n3\n2\n", false},
+        {"image larger than file", "20\n24\n3\n2\n", false},
+        {"huge product", "16777215\n16777200\n65535\n65535\n", false},
+        {"file over 3 bytes", "16777216\n24\n3\n2\n", false},
+    };
+    Atelier a;
+    for (const Cas& c : cas) {
+        a.ecrire_texte(CHEMIN_DESCRIPTION, c.texte);
+        Description d;
+        EXPECT_EQ(charger_description(d), c.ok) << c.nom;
+    }
+}
+
+TEST(Table, WritesPercentDLinesAndReadsThemBack) {
+    Atelier a;
+    const int v[6] = {0, -3, 255, 2147483647, -2147483647 - 1, 10};
+    ASSERT_TRUE(ecrire_table("tableaux/t.txt", 6, v));
+    EXPECT_EQ(a.lire_texte("tableaux/t.txt"), "0\n-3\n255\n2147483647\n-2147483648\n10\n");
+    int r[6];
+    ASSERT_TRUE(lire_table("tableaux/t.txt", 6, r));
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(r[i], v[i]);
+}
+
+TEST(Table, ReadsLikeScanfAndRefusesShortInput) {
+    Atelier a;
+    int r[4] = {};
+    a.ecrire_texte("tableaux/t.txt", "  1\r\n+2\t-3\n\n4 trailing");
+    ASSERT_TRUE(lire_table("tableaux/t.txt", 4, r));
+    EXPECT_EQ(r[0], 1);
+    EXPECT_EQ(r[1], 2);
+    EXPECT_EQ(r[2], -3);
+    EXPECT_EQ(r[3], 4);
+    a.ecrire_texte("tableaux/t.txt", "1\n2\n3\n");
+    EXPECT_FALSE(lire_table("tableaux/t.txt", 4, r));
+    a.ecrire_texte("tableaux/t.txt", "1\n2\nabc\n4\n");
+    EXPECT_FALSE(lire_table("tableaux/t.txt", 4, r));
+    a.ecrire_texte("tableaux/t.txt", "1\n2\n99999999999\n4\n");
+    EXPECT_FALSE(lire_table("tableaux/t.txt", 4, r));
+    EXPECT_FALSE(lire_table("tableaux/absent.txt", 1, r));
+}
+
+TEST(Entete, ZeroFilledPastEndOfFile) {
+    Atelier a;
+    std::vector<uint8_t> e;
+    EXPECT_FALSE(lire_entete(54, e));
+    a.ecrire(CHEMIN_IMAGE_G, {'B', 'M', 7});
+    ASSERT_TRUE(lire_entete(6, e));
+    EXPECT_EQ(e, (std::vector<uint8_t>{'B', 'M', 7, 0, 0, 0}));
+}
+
+TEST(ImageGrise, PaddingPerWidth) {
+    Atelier a;
+    for (int largeur : {4, 5, 6, 7}) {
+        std::vector<int> v(static_cast<size_t>(largeur) * 2, 200);
+        std::vector<uint8_t> entete(54, 1);
+        ASSERT_TRUE(ecrire_image_grise("images_traitees/g.bmp", v.data(), largeur, 2, entete, false));
+        std::vector<uint8_t> f = a.lire("images_traitees/g.bmp");
+        const size_t pad = static_cast<size_t>(largeur % 4);
+        ASSERT_EQ(f.size(), 54 + 2 * (3 * static_cast<size_t>(largeur) + pad)) << largeur;
+        for (int r = 0; r < 2; ++r) {
+            size_t debut = 54 + r * (3 * largeur + pad);
+            for (size_t i = 0; i < 3 * static_cast<size_t>(largeur); ++i) EXPECT_EQ(f[debut + i], 200);
+            for (size_t i = 0; i < pad; ++i) EXPECT_EQ(f[debut + 3 * largeur + i], 0) << largeur;
+        }
+    }
+}
+
+TEST(ImageGrise, LowEightBitsWithLineFeedReplaced) {
+    Atelier a;
+    const int v[4] = {10, 266, 256, -3};
+    std::vector<uint8_t> entete;
+    ASSERT_TRUE(ecrire_image_grise("images_traitees/g.bmp", v, 4, 1, entete, false));
+    std::vector<uint8_t> f = a.lire("images_traitees/g.bmp");
+    EXPECT_EQ(f, (std::vector<uint8_t>{11, 11, 11, 11, 11, 11, 0, 0, 0, 253, 253, 253}));
+}
+
+TEST(ImageGrise, WarnsForEachHeaderLineFeed) {
+    Atelier a;
+    std::vector<uint8_t> entete(54, 0);
+    entete[18] = 10;
+    const int v[1] = {5};
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(ecrire_image_grise("images_traitees/g.bmp", v, 1, 1, entete, true));
+    ASSERT_TRUE(ecrire_image_grise("images_traitees/h.bmp", v, 1, 1, entete, false));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Attention, penser a modifier le caractere 19 de l'entete\n");
+    EXPECT_EQ(a.lire("images_traitees/g.bmp")[18], 11);
+}
+
+TEST(ImageCouleur, BlueGreenRedOrder) {
+    Atelier a;
+    const int r[2] = {1, 4}, g[2] = {2, 5}, b[2] = {3, 6};
+    std::vector<uint8_t> entete{9};
+    ASSERT_TRUE(ecrire_image_couleur("images_traitees/c.bmp", r, g, b, 2, 1, entete));
+    EXPECT_EQ(a.lire("images_traitees/c.bmp"), (std::vector<uint8_t>{9, 3, 2, 1, 6, 5, 4, 0, 0}));
+}
+
+TEST(Touche, WithoutTerminalReadsOneByteOrEndOfInput) {
+    Atelier a;
+    a.ecrire_texte("in.txt", "xy");
+    ASSERT_NE(freopen("in.txt", "rb", stdin), nullptr);
+    EXPECT_EQ(attendre_touche(), 'x');
+    EXPECT_EQ(attendre_touche(), 'y');
+    EXPECT_EQ(attendre_touche(), -1);
+}
