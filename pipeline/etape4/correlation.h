@@ -1,0 +1,47 @@
+// Correlation matching of step 4: every left contour pixel is paired with the
+// right contour pixel of its row whose 5x5 colour window is most alike once
+// the difference of the two centres is removed; each kept match is then
+// checked backwards against the whole left row.
+#pragma once
+
+#include <cstddef>
+
+// The six equalised colour channels, each largeur*hauteur values in table order.
+struct Canaux {
+    const int* rouge_g;
+    const int* rouge_d;
+    const int* vert_g;
+    const int* vert_d;
+    const int* bleu_g;
+    const int* bleu_d;
+};
+
+// Which dot-product kernel runs; every path gives the same disparities.
+enum class Chemin { automatique, scalaire, sse2, avx2 };
+
+struct Reglages {
+    Chemin chemin = Chemin::automatique;
+    int fils = 0;  // worker threads; 0 = one per processor
+    // Called once per row, in increasing row order, when the row is done.
+    void (*ligne_finie)(int ligne, int hauteur) = nullptr;
+};
+
+// Rejection thresholds of the forward pass (inclusive limits).
+constexpr long long COUT_MAX = 500000;
+constexpr long long DISTANCE_MAX = 700;
+// The back check drops a match whose best left column lies this far or farther.
+constexpr int ECART_RETOUR = 5;
+
+bool chemin_disponible(Chemin chemin);
+
+// Marks the two-pixel frame of the left contours as background (255).
+void exclure_bords(int* contours_g, int largeur, int hauteur);
+
+// Fills disparite (largeur*hauteur) from the contours: 0 where no match.
+void passe_aller(const Canaux& canaux, const int* contours_g, const int* contours_d, int largeur,
+                 int hauteur, int* disparite, const Reglages& reglages);
+
+// Clears every disparity whose best left column, seen from the matched right
+// pixel, lies ECART_RETOUR or more columns away.
+void verification_retour(const Canaux& canaux, int largeur, int hauteur, int* disparite,
+                         const Reglages& reglages);

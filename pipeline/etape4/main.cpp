@@ -1,0 +1,85 @@
+// Step 4: matches the contour pixels of the two images row by row, checks
+// each match backwards, and stores and draws the disparity map.
+#include "carte.h"
+#include "correlation.h"
+#include "espace.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr const char* CHEMIN_CONTOURS2 = "tableaux/image_g_contours_large2.txt";
+constexpr const char* CHEMIN_DISPARITE = "tableaux/disparite.txt";
+constexpr const char* CHEMIN_MASQUE = "images_traitees/image_disparite_traitee.bmp";
+constexpr const char* CHEMIN_COULEURS = "images_traitees/image_disparite_traitee_gris.bmp";
+
+// The nine input tables, in reading order.
+enum { KG, KD, RG, RD, VG, VD, BG, BD, NG, NOMBRE_TABLES };
+constexpr const char* TABLES[NOMBRE_TABLES] = {
+    "tableaux/image_g_contours_large.txt", "tableaux/image_d_contours_large.txt",
+    "tableaux/couleurRg_egalisee.txt",     "tableaux/couleurRd_egalisee.txt",
+    "tableaux/couleurGg_egalisee.txt",     "tableaux/couleurGd_egalisee.txt",
+    "tableaux/couleurBg_egalisee.txt",     "tableaux/couleurBd_egalisee.txt",
+    "tableaux/niveau_gris_g.txt",
+};
+
+void afficher_ligne(int ligne, int hauteur) {
+    if (ligne % 25 == 0) {
+        std::printf("ligne = %d/%d\n", ligne, hauteur);
+        std::fflush(stdout);
+    }
+}
+
+void ecrire_images(std::vector<int>& disparite, const std::vector<int>& gris, const Description& d,
+                   const std::vector<uint8_t>& entete) {
+    const size_t n = nombre_pixels(d);
+    const Plage p = plage(disparite.data(), n);
+    std::printf("max = %d\n", p.max);
+    std::printf("min = %d\n", p.min);
+    ecriture_ou_quitter(ecrire_table(CHEMIN_DISPARITE, n, disparite.data()), CHEMIN_DISPARITE);
+    mettre_a_l_echelle(disparite.data(), n, p);
+    std::vector<uint8_t> image = image_masque(disparite.data(), d.largeur, d.hauteur, entete);
+    ecriture_ou_quitter(ecrire_fichier(CHEMIN_MASQUE, image.data(), image.size()), CHEMIN_MASQUE);
+    image = image_couleurs(disparite.data(), gris.data(), d.largeur, d.hauteur, entete);
+    ecriture_ou_quitter(ecrire_fichier(CHEMIN_COULEURS, image.data(), image.size()), CHEMIN_COULEURS);
+}
+
+}  // namespace
+
+int main() {
+    // Every input is read and checked before anything is written.
+    Description d;
+    description_ou_quitter(d);
+    const size_t n = nombre_pixels(d);
+    std::vector<int> tables[NOMBRE_TABLES];
+    for (int k = 0; k < NOMBRE_TABLES; ++k) {
+        tables[k].resize(n);
+        table_ou_quitter(TABLES[k], n, tables[k].data());
+    }
+    std::vector<int> contours2(n);
+    table_ou_quitter(CHEMIN_CONTOURS2, n, contours2.data());
+    std::vector<uint8_t> entete;
+    entete_ou_quitter(longueur_entete(d), entete);
+    std::vector<int> disparite(n, 0);
+
+    std::printf("                       ETAPE 4\n");
+    std::printf("        Trouver les correspondances\n\n");
+    exclure_bords(tables[KG].data(), d.largeur, d.hauteur);
+
+    const Canaux canaux{tables[RG].data(), tables[RD].data(), tables[VG].data(),
+                        tables[VD].data(), tables[BG].data(), tables[BD].data()};
+    Reglages reglages;
+    reglages.ligne_finie = afficher_ligne;
+    std::printf("correlation des 2 images\n");
+    passe_aller(canaux, tables[KG].data(), tables[KD].data(), d.largeur, d.hauteur, disparite.data(), reglages);
+    std::printf("\nVerification des resultats\n");
+    verification_retour(canaux, d.largeur, d.hauteur, disparite.data(), reglages);
+
+    std::printf("\n        Creation de l'image finale\n");
+    filtrer_valeurs_isolees(disparite.data(), d.largeur, d.hauteur);
+    masquer_contours(disparite.data(), contours2.data(), n);
+    ecrire_images(disparite, tables[NG], d, entete);
+    std::printf("Fin Partie 4 \n\n");
+    return 0;
+}

@@ -1,0 +1,315 @@
+#include "correlation.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace {
+
+// Six channels held by the test, with the Canaux view over them.
+struct Paire {
+    int largeur, hauteur;
+    std::vector<int> g[3], d[3];  // red, green, blue
+    Paire(int w, int h) : largeur(w), hauteur(h) {
+        for (auto* v : {&g[0], &g[1], &g[2], &d[0], &d[1], &d[2]}) v->assign(static_cast<size_t>(w) * h, 0);
+    }
+    Canaux canaux() const {
+        return Canaux{g[0].data(), d[0].data(), g[1].data(), d[1].data(), g[2].data(), d[2].data()};
+    }
+};
+
+// ---------------------------------------------------------------- reference
+// The window cost written as stated, pair by pair, with every linear index
+// clamped into the array.
+
+long long cout_reference(const Paire& im, int p, int q) {
+    const int w = im.largeur, n = im.largeur * im.hauteur;
+    auto borne = [n](int k) { return std::clamp(k, 0, n - 1); };
+    long long somme = 0;
+    for (int c = 0; c < 3; ++c) {
+        const long long d0 = im.g[c][p] - im.d[c][q];
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                if (dy == 0 && dx == 0) continue;
+                const long long di = im.g[c][borne(p + dy * w + dx)] - im.d[c][borne(q + dy * w + dx)];
+                somme += (di - d0) * (di - d0);
+            }
+    }
+    return somme;
+}
+
+long long distance_reference(const Paire& im, int p, int q) {
+    long long s = 0;
+    for (int c = 0; c < 3; ++c) s += static_cast<long long>(im.g[c][p] - im.d[c][q]) * (im.g[c][p] - im.d[c][q]);
+    return s;
+}
+
+std::vector<int> aller_reference(const Paire& im, const std::vector<int>& kg, const std::vector<int>& kd) {
+    const int w = im.largeur;
+    std::vector<int> d(kg.size(), 0);
+    for (int y = 0; y < im.hauteur; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (kg[y * w + x] != 0) continue;
+            int meilleur = -1;
+            long long meilleur_cout = 0;
+            for (int j = 0; j < w; ++j) {
+                if (kd[y * w + j] != 0) continue;
+                const long long c = cout_reference(im, y * w + x, y * w + j);
+                if (meilleur < 0 || c < meilleur_cout) {
+                    meilleur = j;
+                    meilleur_cout = c;
+                }
+            }
+            if (meilleur < 0) continue;
+            const int disp = x - meilleur;
+            if (disp < 0 || meilleur_cout > 500000 || distance_reference(im, y * w + x, y * w + meilleur) > 700) continue;
+            d[y * w + x] = disp;
+        }
+    return d;
+}
+
+void retour_reference(const Paire& im, std::vector<int>& d) {
+    const int w = im.largeur;
+    for (int y = 0; y < im.hauteur; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (d[y * w + x] == 0) continue;
+            const int xp = x - d[y * w + x];
+            int meilleur = 0;
+            long long meilleur_cout = cout_reference(im, y * w, y * w + xp);
+            for (int j = 1; j < w; ++j) {
+                const long long c = cout_reference(im, y * w + j, y * w + xp);
+                if (c < meilleur_cout) {
+                    meilleur = j;
+                    meilleur_cout = c;
+                }
+            }
+            if (std::abs(x - meilleur) >= 5) d[y * w + x] = 0;
+        }
+}
+
+// ---------------------------------------------------------------- helpers
+
+std::vector<Chemin> chemins() {
+    std::vector<Chemin> v;
+    for (Chemin c : {Chemin::scalaire, Chemin::sse2, Chemin::avx2})
+        if (chemin_disponible(c)) v.push_back(c);
+    return v;
+}
+
+std::vector<int> calculer(const Paire& im, std::vector<int> kg, const std::vector<int>& kd, Chemin chemin, int fils,
+                          std::vector<int>* avant_retour = nullptr) {
+    exclure_bords(kg.data(), im.largeur, im.hauteur);
+    Reglages r;
+    r.chemin = chemin;
+    r.fils = fils;
+    std::vector<int> d(kg.size(), -7);
+    passe_aller(im.canaux(), kg.data(), kd.data(), im.largeur, im.hauteur, d.data(), r);
+    if (avant_retour) *avant_retour = d;
+    verification_retour(im.canaux(), im.largeur, im.hauteur, d.data(), r);
+    return d;
+}
+
+// A textured left image, and a right image that is the left shifted by a
+// per-row amount plus noise; `amplitude` small gives many equal costs.
+Paire paire_aleatoire(std::mt19937& alea, int w, int h, int amplitude, int bruit) {
+    Paire im(w, h);
+    std::uniform_int_distribution<int> valeur(0, amplitude - 1), b(-bruit, bruit), decalage(0, std::max(1, w / 3));
+    for (int c = 0; c < 3; ++c)
+        for (int& v : im.g[c]) v = valeur(alea);
+    for (int y = 0; y < h; ++y) {
+        const int s = decalage(alea);
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const int source = y * w + std::min(w - 1, x + s);
+                im.d[c][y * w + x] = std::clamp(im.g[c][source] + b(alea), 0, 255);
+            }
+    }
+    return im;
+}
+
+std::vector<int> contours_aleatoires(std::mt19937& alea, size_t n, int pour_cent) {
+    std::uniform_int_distribution<int> tirage(0, 99);
+    std::vector<int> k(n);
+    for (int& v : k) v = tirage(alea) < pour_cent ? 0 : 255;
+    return k;
+}
+
+// ---------------------------------------------------------------- tests
+
+TEST(Correlation, FastPathsMatchTheReferenceOnRandomPairs) {
+    struct Taille { int w, h; };
+    const Taille tailles[] = {{5, 5}, {6, 7}, {7, 9}, {1, 8}, {3, 6}, {8, 6}, {13, 11}, {31, 9}, {40, 12}};
+    const int amplitudes[] = {3, 40, 256};
+    int graine = 0;
+    int gardees = 0;
+    for (const Taille& t : tailles)
+        for (int amplitude : amplitudes)
+            for (int repetition = 0; repetition < 3; ++repetition) {
+                std::mt19937 alea(static_cast<unsigned>(++graine));
+                Paire im = paire_aleatoire(alea, t.w, t.h, amplitude, amplitude > 100 ? 2 : 0);
+                std::vector<int> kg = contours_aleatoires(alea, im.g[0].size(), 50);
+                std::vector<int> kd = contours_aleatoires(alea, im.g[0].size(), 50);
+                std::vector<int> kg_bords = kg;
+                exclure_bords(kg_bords.data(), t.w, t.h);
+                std::vector<int> attendu_aller = aller_reference(im, kg_bords, kd);
+                std::vector<int> attendu = attendu_aller;
+                retour_reference(im, attendu);
+                gardees += static_cast<int>(std::count_if(attendu.begin(), attendu.end(), [](int v) { return v; }));
+                for (Chemin chemin : chemins())
+                    for (int fils : {1, 2, 3}) {
+                        std::vector<int> aller;
+                        std::vector<int> obtenu = calculer(im, kg, kd, chemin, fils, &aller);
+                        ASSERT_EQ(aller, attendu_aller) << "seed " << graine << " path " << int(chemin) << " threads " << fils;
+                        ASSERT_EQ(obtenu, attendu) << "seed " << graine << " path " << int(chemin) << " threads " << fils;
+                    }
+            }
+    EXPECT_GT(gardees, 100);  // the cases exercise kept matches, not only rejections
+}
+
+TEST(Correlation, ValuesOutsideAByteTakeTheGeneralPathExactly) {
+    std::mt19937 alea(99);
+    Paire im = paire_aleatoire(alea, 12, 9, 40, 0);
+    im.g[1][50] = 300;
+    im.d[2][7] = -20;
+    std::vector<int> kg = contours_aleatoires(alea, im.g[0].size(), 60);
+    std::vector<int> kd = contours_aleatoires(alea, im.g[0].size(), 60);
+    std::vector<int> kg_bords = kg;
+    exclure_bords(kg_bords.data(), im.largeur, im.hauteur);
+    std::vector<int> attendu = aller_reference(im, kg_bords, kd);
+    retour_reference(im, attendu);
+    for (int fils : {1, 2}) EXPECT_EQ(calculer(im, kg, kd, Chemin::automatique, fils), attendu);
+}
+
+TEST(Correlation, BorderExclusionKeepsTheTwoPixelFrameOut) {
+    const int w = 7, h = 6;
+    std::vector<int> k(w * h, 0);
+    exclure_bords(k.data(), w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool dedans = x >= 2 && y >= 2 && x <= w - 3 && y <= h - 3;
+            EXPECT_EQ(k[y * w + x], dedans ? 0 : 255) << x << "," << y;
+        }
+}
+
+// A row of a 12x5 pair where the left image is the right one shifted by 3,
+// so left column x sees right column x-3 exactly.
+Paire paire_decalee(int decalage, int constante) {
+    const int w = 12, h = 5;
+    Paire im(w, h);
+    std::mt19937 alea(7);
+    std::uniform_int_distribution<int> v(0, 200);
+    for (int c = 0; c < 3; ++c)
+        for (int& x : im.d[c]) x = v(alea);
+    for (int c = 0; c < 3; ++c)
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                im.g[c][y * w + x] = im.d[c][y * w + std::clamp(x - decalage, 0, w - 1)] + (c == 1 ? constante : 0);
+    return im;
+}
+
+TEST(Correlation, ShiftedPairMatchesAtTheShift) {
+    const int w = 12, h = 5, x = 7;
+    struct Cas { const char* nom; int constante; int attendu; };
+    const Cas cas[] = {
+        {"identical windows", 0, 3},
+        {"constant offset in one channel, colour distance 400", 20, 3},
+        {"colour distance 729 rejects", 27, 0},
+    };
+    for (const Cas& c : cas) {
+        Paire im = paire_decalee(3, c.constante);
+        std::vector<int> kg(w * h, 255), kd(w * h, 255);
+        kg[2 * w + x] = 0;
+        for (int j = 0; j < w; ++j) kd[2 * w + j] = 0;
+        std::vector<int> aller;
+        calculer(im, kg, kd, Chemin::automatique, 1, &aller);
+        EXPECT_EQ(aller[2 * w + x], c.attendu) << c.nom;
+    }
+}
+
+TEST(Correlation, RowWithoutRightContoursGivesNothing) {
+    Paire im = paire_decalee(3, 0);
+    std::vector<int> kg(12 * 5, 0), kd(12 * 5, 255);
+    for (int j = 0; j < 12; ++j) kd[1 * 12 + j] = 0;  // contours only in row 1, outside the left frame
+    std::vector<int> aller;
+    calculer(im, kg, kd, Chemin::automatique, 2, &aller);
+    EXPECT_TRUE(std::all_of(aller.begin(), aller.end(), [](int v) { return v == 0; }));
+}
+
+// Costs and colour distances set by hand against a single candidate.
+TEST(Correlation, ThresholdsAreInclusiveAndTiesGoLeft) {
+    const int w = 10, h = 5, y = 2, x = 6, j = 1;
+    auto aller_seul = [&](const Paire& im, const std::vector<int>& colonnes) {
+        std::vector<int> kg(w * h, 255), kd(w * h, 255), aller;
+        kg[y * w + x] = 0;
+        for (int c : colonnes) kd[y * w + c] = 0;
+        calculer(im, kg, kd, Chemin::automatique, 1, &aller);
+        return aller[y * w + x];
+    };
+    // `termes` window elements of the right red channel differ by 250 (and
+    // one more by 1 when `un_de_plus`): cost 8 * 250^2 = 500000 is kept,
+    // 500001 is not.
+    struct Cout { const char* nom; bool un_de_plus; int attendu; };
+    for (const Cout& c : {Cout{"cost 500000 kept", false, 5}, Cout{"cost 500001 rejected", true, 0}}) {
+        Paire im(w, h);
+        std::fill(im.g[0].begin(), im.g[0].end(), 250);
+        std::fill(im.d[0].begin(), im.d[0].end(), 250);
+        const int centre = y * w + j;
+        for (int o : {w - 2, w - 1, w, w + 1, w + 2, 2 * w - 2, 2 * w - 1, 2 * w}) im.d[0][centre + o] = 0;
+        if (c.un_de_plus) im.d[0][centre + 2 * w + 1] = 249;
+        EXPECT_EQ(aller_seul(im, {j}), c.attendu) << c.nom;
+    }
+    // Constant channels: cost 0, colour distance 699 kept, 701 rejected
+    // (700 is not a sum of three squares).
+    struct Couleur { int r, v, b, attendu; };
+    for (const Couleur& k : {Couleur{25, 7, 5, 5}, Couleur{26, 5, 0, 0}}) {
+        Paire im(w, h);
+        std::fill(im.d[0].begin(), im.d[0].end(), k.r);
+        std::fill(im.d[1].begin(), im.d[1].end(), k.v);
+        std::fill(im.d[2].begin(), im.d[2].end(), k.b);
+        EXPECT_EQ(aller_seul(im, {j}), k.attendu) << k.r << " " << k.v << " " << k.b;
+    }
+    // Flat images, all costs equal: the leftmost candidate wins; a best
+    // candidate in the pixel's column or to its right gives nothing.
+    struct Egalite { std::vector<int> colonnes; int attendu; };
+    for (const Egalite& e : {Egalite{{2, 4, 5}, 4}, Egalite{{7, 3}, 3}, Egalite{{6, 8}, 0}, Egalite{{7, 9}, 0}}) {
+        Paire im(w, h);
+        EXPECT_EQ(aller_seul(im, e.colonnes), e.attendu) << e.colonnes[0];
+    }
+}
+
+TEST(Correlation, BackCheckKeepsFourColumnsAwayAndDropsFive) {
+    // Flat images: every left column costs the same in the back check, so the
+    // best is column 0; a pixel at x keeps its disparity only when x <= 4.
+    const int w = 12, h = 5, y = 2;
+    Paire im(w, h);
+    std::vector<int> d(w * h, 0);
+    for (int x : {2, 4, 5, 9}) d[y * w + x] = x;  // all matched with right column 0
+    verification_retour(im.canaux(), w, h, d.data(), Reglages{});
+    EXPECT_EQ(d[y * w + 2], 2);
+    EXPECT_EQ(d[y * w + 4], 4);
+    EXPECT_EQ(d[y * w + 5], 0);
+    EXPECT_EQ(d[y * w + 9], 0);
+}
+
+TEST(Correlation, RowsAreReportedInOrderOnceEach) {
+    static std::vector<int> vues;
+    vues.clear();
+    std::mt19937 alea(3);
+    Paire im = paire_aleatoire(alea, 9, 60, 50, 0);
+    std::vector<int> kg = contours_aleatoires(alea, im.g[0].size(), 50), kd = kg, d(kg.size());
+    Reglages r;
+    r.fils = 2;
+    r.ligne_finie = [](int ligne, int hauteur) {
+        EXPECT_EQ(hauteur, 60);
+        vues.push_back(ligne);
+    };
+    passe_aller(im.canaux(), kg.data(), kd.data(), 9, 60, d.data(), r);
+    std::vector<int> attendu(60);
+    for (int k = 0; k < 60; ++k) attendu[k] = k;
+    EXPECT_EQ(vues, attendu);
+}
+
+}  // namespace

@@ -1,0 +1,3 @@
+// placeholder until the output stage tests are written
+#include "carte.h"
+#include <gtest/gtest.h>
