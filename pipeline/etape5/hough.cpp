@@ -1,0 +1,139 @@
+#include "hough.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// Truncation toward zero; false when the value has no int (NaN, infinite or
+// out of range), which only a slope at or next to 0 can produce.
+bool tronquer(double v, int& n) {
+    if (!(v > -2147483649.0 && v < 2147483648.0)) return false;
+    n = static_cast<int>(v);
+    return true;
+}
+
+template <typename Garder>
+void transformee(const int* disparite, int largeur, int hauteur, const std::vector<double>& pentes,
+                 Accumulateur& acc, Garder garder) {
+    acc.initialiser(largeur, hauteur);
+    for (double s : pentes)
+        for (int i = 0; i < hauteur; ++i) {
+            const int* ligne = disparite + static_cast<size_t>(i) * static_cast<size_t>(largeur);
+            for (int j = 0; j < largeur; ++j) {
+                if (ligne[j] == 0) continue;
+                const Vote v = voter(i, ligne[j], s);
+                if (v.valide && garder(v)) acc.ajouter(v.theta, v.rho);
+            }
+        }
+}
+
+}  // namespace
+
+Vote voter(int i, int c, double s) {
+    Vote v{false, 0, 0, 0.0};
+    const double x = c - i * s;
+    const double y = -x / s;
+    const double t = std::atan2(y, x);
+    v.x = x;
+    v.valide = tronquer((t * 180) / PI, v.theta) && tronquer(std::sin(PI * 0.5 - t) * y, v.rho);
+    return v;
+}
+
+void Accumulateur::initialiser(int largeur, int hauteur) {
+    colonnes = largeur + hauteur;
+    cases.assign(static_cast<size_t>(ANGLES) * static_cast<size_t>(colonnes), 0);
+}
+
+void Accumulateur::ajouter(int theta, int rho) {
+    if (theta < 0 || theta >= ANGLES || rho < 0 || rho >= colonnes) return;
+    ++cases[static_cast<size_t>(theta) * static_cast<size_t>(colonnes) + static_cast<size_t>(rho)];
+}
+
+int Accumulateur::lire(int theta, int rho) const {
+    if (theta < 0 || theta >= ANGLES || rho < 0 || rho >= colonnes) return 0;
+    return cases[static_cast<size_t>(theta) * static_cast<size_t>(colonnes) + static_cast<size_t>(rho)];
+}
+
+std::vector<double> pentes_grossieres() {
+    std::vector<double> pentes;
+    for (double s = -0.2; s > -3.0; s -= 0.1) pentes.push_back(s);
+    return pentes;
+}
+
+std::vector<double> pentes_fines(double a) {
+    std::vector<double> pentes;
+    int k;
+    if (!tronquer(100 * a, k)) return pentes;
+    const double g = (k - (k % 5)) * 0.01;
+    for (double s = 0.15 - g; s > -g - 0.15; s -= 0.01) pentes.push_back(s);
+    return pentes;
+}
+
+void transformee_grossiere(const int* disparite, int largeur, int hauteur, Accumulateur& acc) {
+    transformee(disparite, largeur, hauteur, pentes_grossieres(), acc, [](const Vote&) { return true; });
+}
+
+void transformee_fine(const int* disparite, int largeur, int hauteur, double a, double b, Accumulateur& acc) {
+    transformee(disparite, largeur, hauteur, pentes_fines(a), acc,
+                [b](const Vote& v) { return b - 35 < v.x && v.x < b + 35; });
+}
+
+Pic chercher_pic(const Accumulateur& acc, Accumulateur& pics) {
+    const int n = acc.colonnes;
+    pics.colonnes = n;
+    pics.cases.assign(acc.cases.size(), 0);
+    Pic p{0, ANGLES - 1, n - 2};
+    for (int t = 0; t < ANGLES; ++t)
+        for (int r = 1; r <= n - 2; ++r) {
+            const size_t k = static_cast<size_t>(t) * static_cast<size_t>(n) + static_cast<size_t>(r);
+            pics.cases[k] = acc.cases[k];
+            p.maximum = std::max(p.maximum, acc.cases[k]);
+        }
+    const int seuil = p.maximum / 3;
+    for (int& v : pics.cases)
+        if (v < seuil) v = 0;
+    for (int t = 0; t < ANGLES; ++t)
+        for (int r = 1; r <= n - 2; ++r)
+            if (pics.cases[static_cast<size_t>(t) * static_cast<size_t>(n) + static_cast<size_t>(r)] == p.maximum) {
+                p.theta = t;
+                p.rho = r;
+            }
+    return p;
+}
+
+double pente(const Pic& p) { return 1 / std::tan((p.theta * PI) * UN_SUR_180); }
+
+double ordonnee(const Pic& p) { return p.rho / std::cos(((90 - p.theta) * PI) * UN_SUR_180); }
+
+std::string texte_equation(const Pic& p) {
+    char texte[160];
+    std::snprintf(texte, sizeof texte, "\nEquation du plan : h(%d',%d) --> y=-%Gx+%G\n", p.theta, p.rho, pente(p),
+                  ordonnee(p));
+    return texte;
+}
+
+void marquer_pic(Accumulateur& pics, int maximum) {
+    const int n = pics.colonnes;
+    for (int& v : pics.cases)
+        if (v != maximum) v = 0;
+    auto poser = [&](int t, int r) {
+        if (t >= 0 && t < ANGLES && r >= 0 && r < n)
+            pics.cases[static_cast<size_t>(t) * static_cast<size_t>(n) + static_cast<size_t>(r)] = 1;
+    };
+    // Marks land in place during the scan: a maximum already overwritten
+    // with 1 marks nothing.
+    for (int t = 0; t < ANGLES; ++t)
+        for (int r = 1; r <= n - 2; ++r) {
+            if (pics.cases[static_cast<size_t>(t) * static_cast<size_t>(n) + static_cast<size_t>(r)] <= 10) continue;
+            poser(t, r - 2);
+            poser(t, r - 1);
+            poser(t, r + 1);
+            poser(t, r + 2);
+            poser(t + 1, r - 1);
+            poser(t + 1, r + 1);
+            poser(t - 1, r - 1);
+            poser(t - 1, r + 1);
+        }
+}

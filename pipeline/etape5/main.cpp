@@ -1,0 +1,61 @@
+// Step 5: finds the dominant straight line of disparity against row with a
+// Hough transform, prints the plane's equation, and draws its pixels.
+#include "espace.h"
+#include "hough.h"
+#include "plan.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr const char* CHEMIN_DISPARITE = "tableaux/disparite.txt";
+constexpr const char* CHEMIN_GRIS = "tableaux/niveau_gris_g.txt";
+constexpr const char* CHEMIN_PLAN1 = "images_traitees/image_contour_plan1.bmp";
+constexpr const char* CHEMIN_PLAN2 = "images_traitees/image_contour_plan2.bmp";
+constexpr const char* CHEMIN_GRAPHIQUE = "images_traitees/graphique.bmp";
+
+void ecrire_image(const char* chemin, const std::vector<uint8_t>& image) {
+    ecriture_ou_quitter(ecrire_fichier(chemin, image.data(), image.size()), chemin);
+}
+
+}  // namespace
+
+int main() {
+    // Every input is read and checked before anything is written.
+    Description d;
+    description_ou_quitter(d);
+    const size_t n = nombre_pixels(d);
+    std::vector<int> disparite(n), gris(n);
+    table_ou_quitter(CHEMIN_DISPARITE, n, disparite.data());
+    table_ou_quitter(CHEMIN_GRIS, n, gris.data());
+    std::vector<uint8_t> entete;
+    entete_ou_quitter(longueur_entete(d), entete);
+    const std::vector<int> disparite_lue = disparite;
+
+    std::printf("                       ETAPE 5\n");
+    std::printf("        Trouver les droites\n\n");
+    std::printf("Transformee de Hough\n");
+    Accumulateur acc, pics;
+    transformee_grossiere(disparite.data(), d.largeur, d.hauteur, acc);
+
+    std::printf("Recherche des maximums locaux\n");
+    const Pic grossier = chercher_pic(acc, pics);
+    std::fputs(texte_equation(grossier).c_str(), stdout);
+    const double a = pente(grossier), b = ordonnee(grossier);
+
+    transformee_fine(disparite.data(), d.largeur, d.hauteur, a, b, acc);
+    const Pic fin = chercher_pic(acc, pics);
+    marquer_pic(pics, fin.maximum);
+
+    std::printf("Correspondance avec image\n");
+    etiqueter(disparite.data(), d.largeur, d.hauteur, pics, a);
+    std::printf("Creation de l'image\n");
+    ecrire_image(CHEMIN_PLAN1, image_plan(disparite.data(), nullptr, d.largeur, d.hauteur, entete));
+    ecrire_image(CHEMIN_PLAN2, image_plan(disparite.data(), gris.data(), d.largeur, d.hauteur, entete));
+    std::printf("Creation du graphique des droites\n");
+    const std::vector<int> cellules = graphique(disparite_lue.data(), disparite.data(), d.largeur, d.hauteur);
+    ecrire_image(CHEMIN_GRAPHIQUE, image_graphique(cellules.data(), d.largeur, d.hauteur, entete));
+    std::printf("Fin Partie 5 \n\n");
+    return 0;
+}

@@ -1,0 +1,160 @@
+#include "hough.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+int somme(const Accumulateur& acc) { return std::accumulate(acc.cases.begin(), acc.cases.end(), 0); }
+
+TEST(Hough, EquationLineOfTheExample) {
+    EXPECT_EQ(texte_equation(Pic{12, 59, 123}), "\nEquation du plan : h(59',123) --> y=-0.600861x+143.496\n");
+}
+
+TEST(Hough, CoarseSweepHasTwentyEightSlopesAndTheirRows) {
+    const int lignes[] = {78, 73, 68, 63, 59, 55, 51, 48, 44, 42, 39, 37, 35, 33,
+                          32, 30, 29, 27, 26, 25, 24, 23, 22, 21, 21, 20, 19, 19};
+    const std::vector<double> pentes = pentes_grossieres();
+    ASSERT_EQ(pentes.size(), 28u);
+    for (size_t k = 0; k < pentes.size(); ++k) {
+        const Vote v = voter(7, 40, pentes[k]);
+        ASSERT_TRUE(v.valide);
+        EXPECT_EQ(v.theta, lignes[k]) << "slope " << pentes[k];
+    }
+}
+
+// A perfect line disparity = b - a*i (rows every 10 so that it is whole) puts
+// all its votes of the slope -a in one cell, which the peak search finds.
+TEST(Hough, PerfectLineOfEachCoarseSlopeVotesIntoItsRow) {
+    const int largeur = 600, hauteur = 200, b = 700;
+    const std::vector<double> pentes = pentes_grossieres();
+    for (int dixiemes = 2; dixiemes <= 29; ++dixiemes) {
+        std::vector<int> d(largeur * hauteur, 0);
+        for (int i = 0; i < hauteur; i += 10) d[i * largeur + 1] = b - dixiemes * i / 10;
+        const double a = dixiemes / 10.0;
+        const double s = pentes[static_cast<size_t>(dixiemes - 2)];
+        const int theta = voter(0, b, s).theta;
+        const int rho = static_cast<int>(b / std::sqrt(1 + a * a));
+        for (int i = 0; i < hauteur; i += 10) {
+            const Vote v = voter(i, d[i * largeur + 1], s);
+            EXPECT_EQ(v.theta, theta) << "a " << a << " row " << i;
+            EXPECT_NEAR(v.rho, rho, 1) << "a " << a << " row " << i;
+        }
+        Accumulateur acc, pics;
+        transformee_grossiere(d.data(), largeur, hauteur, acc);
+        EXPECT_EQ(somme(acc), 20 * 28);
+        const Pic p = chercher_pic(acc, pics);
+        EXPECT_EQ(p.maximum, 20) << "a " << a;
+        EXPECT_EQ(p.theta, theta) << "a " << a;
+        EXPECT_NEAR(p.rho, rho, 1) << "a " << a;
+        EXPECT_NEAR(pente(p), 1 / std::tan(theta * PI / 180), 1e-12);
+    }
+}
+
+TEST(Hough, ZeroTableGivesTheLastCell) {
+    const int largeur = 4, hauteur = 3;
+    std::vector<int> d(largeur * hauteur, 0);
+    Accumulateur acc, pics;
+    transformee_grossiere(d.data(), largeur, hauteur, acc);
+    const Pic p = chercher_pic(acc, pics);
+    EXPECT_EQ(p.maximum, 0);
+    EXPECT_EQ(p.theta, 89);
+    EXPECT_EQ(p.rho, largeur + hauteur - 2);
+    transformee_fine(d.data(), largeur, hauteur, pente(p), ordonnee(p), acc);
+    EXPECT_EQ(somme(acc), 0);
+    const Pic q = chercher_pic(acc, pics);
+    marquer_pic(pics, q.maximum);
+    EXPECT_EQ(somme(pics), 0);
+}
+
+TEST(Hough, PeakSearchTakesTheLastMaximumAndIgnoresEdgeColumns) {
+    Accumulateur acc, pics;
+    acc.initialiser(5, 5);  // 10 columns
+    acc.cases[30 * 10 + 4] = 7;
+    acc.cases[40 * 10 + 2] = 7;
+    acc.cases[40 * 10 + 0] = 9;  // column 0 is not searched
+    acc.cases[50 * 10 + 9] = 9;  // nor the last column
+    acc.cases[60 * 10 + 5] = 1;  // below a third of 7: cleared
+    acc.cases[61 * 10 + 5] = 2;  // a third (integer) stays
+    const Pic p = chercher_pic(acc, pics);
+    EXPECT_EQ(p.maximum, 7);
+    EXPECT_EQ(p.theta, 40);
+    EXPECT_EQ(p.rho, 2);
+    EXPECT_EQ(pics.lire(40, 0), 0);
+    EXPECT_EQ(pics.lire(60, 5), 0);
+    EXPECT_EQ(pics.lire(61, 5), 2);
+}
+
+TEST(Hough, FineSweepSizesAndIntercepts) {
+    struct Cas { double a; size_t pentes; };
+    for (const Cas& c : {Cas{0.6, 30}, Cas{1.0, 30}, Cas{2.9, 31}})
+        EXPECT_EQ(pentes_fines(c.a).size(), c.pentes) << c.a;
+    const std::vector<double> p = pentes_fines(0.63);  // g = 0.60
+    EXPECT_DOUBLE_EQ(p.front(), 0.15 - 0.6);
+    EXPECT_LT(p.back(), -0.6 - 0.14);
+
+    // Row 0: the intercept is the disparity itself.
+    struct Borne { int c; bool vote; };
+    for (const Borne& k : {Borne{65, false}, Borne{66, true}, Borne{134, true}, Borne{135, false}}) {
+        std::vector<int> d(200, 0);
+        d[1] = k.c;
+        Accumulateur acc;
+        transformee_fine(d.data(), 200, 1, 1.0, 100.0, acc);
+        EXPECT_EQ(somme(acc), k.vote ? static_cast<int>(pentes_fines(1.0).size()) : 0) << k.c;
+    }
+}
+
+TEST(Hough, MarkingAroundMaximaAboveTen) {
+    struct Marque { int t, r; };
+    const Marque autour[] = {{50, 18}, {50, 19}, {50, 21}, {50, 22}, {51, 19}, {51, 21}, {49, 19}, {49, 21}};
+    {
+        Accumulateur pics;
+        pics.initialiser(20, 20);
+        pics.cases[50 * 40 + 20] = 11;
+        pics.cases[60 * 40 + 5] = 4;  // not a maximum: cleared
+        marquer_pic(pics, 11);
+        for (const Marque& m : autour) EXPECT_EQ(pics.lire(m.t, m.r), 1) << m.t << "," << m.r;
+        EXPECT_EQ(pics.lire(50, 20), 11);
+        EXPECT_EQ(pics.lire(51, 20), 0);
+        EXPECT_EQ(pics.lire(49, 20), 0);
+        EXPECT_EQ(pics.lire(60, 5), 0);
+        EXPECT_EQ(somme(pics), 11 + 8);
+    }
+    {  // a maximum of 10 marks nothing
+        Accumulateur pics;
+        pics.initialiser(20, 20);
+        pics.cases[50 * 40 + 20] = 10;
+        marquer_pic(pics, 10);
+        EXPECT_EQ(somme(pics), 10);
+    }
+    {  // the second maximum is overwritten by the first one's mark; rows 0 and 89 stay inside
+        Accumulateur pics;
+        pics.initialiser(20, 20);
+        pics.cases[0 * 40 + 10] = 12;
+        pics.cases[0 * 40 + 11] = 12;
+        pics.cases[89 * 40 + 1] = 12;
+        marquer_pic(pics, 12);
+        EXPECT_EQ(pics.lire(0, 11), 1);
+        EXPECT_EQ(pics.lire(0, 13), 0);
+        EXPECT_EQ(pics.lire(1, 9), 1);
+        EXPECT_EQ(pics.lire(88, 2), 1);
+        EXPECT_EQ(pics.lire(89, 0), 1);
+        EXPECT_EQ(pics.lire(88, 0), 1);
+    }
+}
+
+TEST(Hough, VotesThatFitNoIntAreDropped) {
+    EXPECT_FALSE(voter(3, 5, 0.0).valide);
+    Accumulateur acc;
+    acc.initialiser(3, 3);
+    acc.ajouter(90, 1);
+    acc.ajouter(-1, 1);
+    acc.ajouter(5, 6);
+    acc.ajouter(5, -1);
+    EXPECT_EQ(somme(acc), 0);
+}
+
+}  // namespace
