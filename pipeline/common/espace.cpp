@@ -70,6 +70,13 @@ bool charger_description(Description& d) {
     return d.taille_image == attendu && d.taille_image <= d.taille_fichier;
 }
 
+bool ecrire_description(const Description& d) {
+    FILE* f = std::fopen(CHEMIN_DESCRIPTION, "wb");
+    if (!f) return false;
+    bool ok = std::fprintf(f, "%d\n%d\n%d\n%d\n", d.taille_fichier, d.taille_image, d.largeur, d.hauteur) > 0;
+    return (std::fclose(f) == 0) && ok;
+}
+
 int lire_description(int selecteur) {
     std::vector<char> contenu;
     if (!lire_fichier(CHEMIN_DESCRIPTION, contenu)) return -1;
@@ -98,10 +105,12 @@ bool ecrire_fichier(const char* chemin, const uint8_t* octets, size_t nombre) {
     return ok;
 }
 
-bool ecrire_table(const char* chemin, size_t nombre, const int* tableau) {
+// Writes the values a block at a time, each with "%d\n" (after adding 256 to
+// a negative value when `octets` is set).
+static bool ecrire_valeurs(const char* chemin, size_t nombre, const int* tableau, bool octets) {
     FILE* f = std::fopen(chemin, "wb");
     if (!f) return false;
-    // Formats a block of values at a time: at most 12 bytes per value.
+    // At most 12 bytes per value.
     constexpr size_t PAR_BLOC = 1 << 14;
     std::vector<char> tampon(PAR_BLOC * 12);
     bool ok = true;
@@ -110,7 +119,9 @@ bool ecrire_table(const char* chemin, size_t nombre, const int* tableau) {
         char* p = tampon.data();
         char* limite = tampon.data() + tampon.size();
         for (size_t i = debut; i < fin; ++i) {
-            p = std::to_chars(p, limite, tableau[i]).ptr;
+            int v = tableau[i];
+            if (octets && v < 0) v += 256;
+            p = std::to_chars(p, limite, v).ptr;
             *p++ = '\n';
         }
         size_t n = static_cast<size_t>(p - tampon.data());
@@ -118,6 +129,20 @@ bool ecrire_table(const char* chemin, size_t nombre, const int* tableau) {
     }
     ok = (std::fclose(f) == 0) && ok;
     return ok;
+}
+
+bool ecrire_table(const char* chemin, size_t nombre, const int* tableau) {
+    return ecrire_valeurs(chemin, nombre, tableau, false);
+}
+
+bool ecrire_table_octets(const char* chemin, size_t nombre, const int* tableau) {
+    return ecrire_valeurs(chemin, nombre, tableau, true);
+}
+
+bool valeurs_octets(const int* tableau, size_t nombre) {
+    for (size_t i = 0; i < nombre; ++i)
+        if (tableau[i] < 0 || tableau[i] > 255) return false;
+    return true;
 }
 
 bool lire_entete(int longueur, std::vector<uint8_t>& entete) {
@@ -143,19 +168,23 @@ void ajouter_entete(std::vector<uint8_t>& sortie, const std::vector<uint8_t>& en
 // Common body of the two writers: three components per pixel, zero padding.
 static bool ecrire_image(const char* chemin, const int* rouge, const int* vert, const int* bleu,
                          int largeur, int hauteur, const std::vector<uint8_t>& entete, bool avertir) {
+    if (largeur < 0 || hauteur < 0) return false;
     const size_t w = static_cast<size_t>(largeur), h = static_cast<size_t>(hauteur);
     const size_t pad = static_cast<size_t>(bourrage(largeur));
+    const size_t ligne = 3 * w + pad;
     std::vector<uint8_t> sortie;
-    sortie.reserve(entete.size() + h * (3 * w + pad));
+    sortie.reserve(entete.size() + h * ligne);
     ajouter_entete(sortie, entete, avertir);
+    const size_t debut = sortie.size();
+    sortie.resize(debut + h * ligne, 0);  // padding stays 0
     for (size_t r = 0; r < h; ++r) {
+        uint8_t* o = sortie.data() + debut + r * ligne;
         const size_t base = r * w;
         for (size_t c = 0; c < w; ++c) {
-            sortie.push_back(remplacement_lf(bleu[base + c]));
-            sortie.push_back(remplacement_lf(vert[base + c]));
-            sortie.push_back(remplacement_lf(rouge[base + c]));
+            o[3 * c] = remplacement_lf(bleu[base + c]);
+            o[3 * c + 1] = remplacement_lf(vert[base + c]);
+            o[3 * c + 2] = remplacement_lf(rouge[base + c]);
         }
-        sortie.insert(sortie.end(), pad, 0);
     }
     return ecrire_fichier(chemin, sortie.data(), sortie.size());
 }
@@ -182,6 +211,14 @@ void description_ou_quitter(Description& d) {
 
 void table_ou_quitter(const char* chemin, size_t nombre, int* tableau) {
     if (!lire_table(chemin, nombre, tableau)) quitter_fichier_manquant(chemin);
+}
+
+void table_octets_ou_quitter(const char* chemin, size_t nombre, int* tableau) {
+    table_ou_quitter(chemin, nombre, tableau);
+    if (valeurs_octets(tableau, nombre)) return;
+    std::printf("ERREUR: fichier %s: valeur hors de 0 a 255\n", chemin);
+    std::fflush(stdout);
+    std::exit(-1);
 }
 
 void entete_ou_quitter(int longueur, std::vector<uint8_t>& entete) {

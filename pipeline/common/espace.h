@@ -42,6 +42,10 @@ int lire_description(int selecteur);
 // taille_image = hauteur * (3*largeur + pad) <= taille_fichier.
 bool charger_description(Description& d);
 
+// Creates or empties the description and writes taille_fichier,
+// taille_image, largeur and hauteur, each with "%d\n".
+bool ecrire_description(const Description& d);
+
 // Header length shared by every output image.
 inline int longueur_entete(const Description& d) { return d.taille_fichier - d.taille_image; }
 inline size_t nombre_pixels(const Description& d) {
@@ -55,6 +59,13 @@ bool lire_table(const char* chemin, size_t nombre, int* tableau);
 
 // Creates or empties the file and writes each value with "%d\n".
 bool ecrire_table(const char* chemin, size_t nombre, const int* tableau);
+
+// The table writer of steps 1 and 2, whose values are bytes: a negative
+// value v is written as v + 256.
+bool ecrire_table_octets(const char* chemin, size_t nombre, const int* tableau);
+
+// True when every value of tableau[0..nombre-1] lies in 0..255.
+bool valeurs_octets(const int* tableau, size_t nombre);
 
 // The first `longueur` bytes of the left input image, zero-filled past its
 // end. False when the file cannot be opened (the buffer is then all zero).
@@ -92,5 +103,8 @@ int attendre_touche();
 [[noreturn]] void quitter_fichier_manquant(const char* chemin);
 void description_ou_quitter(Description& d);
 void table_ou_quitter(const char* chemin, size_t nombre, int* tableau);
+// As table_ou_quitter, and also ends the program when a value is outside
+// 0..255 (tables of colours and grey levels).
+void table_octets_ou_quitter(const char* chemin, size_t nombre, int* tableau);
 void entete_ou_quitter(int longueur, std::vector<uint8_t>& entete);
 void ecriture_ou_quitter(bool reussie, const char* chemin);

@@ -1,0 +1,11 @@
+// accueil: prints the banner and waits for a key.
+#include "banniere.h"
+#include "espace.h"
+
+#include <cstdio>
+
+int main() {
+    std::fputs(banniere().c_str(), stdout);
+    attendre_touche();
+    return 0;
+}

@@ -1,0 +1,40 @@
+// etape1: checks the two input images, prints the left one's dimensions and
+// writes the description and the six colour tables.
+#include "controle.h"
+
+#include <cstdio>
+
+int main() {
+    std::printf("                       ETAPE 1\n");
+    std::printf("        Controle des images\n\n");
+
+    const char* message;
+    if (!verifier_images(message)) abandonner(message);
+
+    const Description d = lire_dimensions();
+
+    std::vector<uint8_t> gauche = lire_image(CHEMIN_IMAGE_G, static_cast<size_t>(d.taille_fichier));
+    std::vector<uint8_t> droite = lire_image(CHEMIN_IMAGE_D,
+                                             static_cast<size_t>(d.taille_fichier));
+
+    if (!extraire_pixels(gauche, droite, d)) abandonner("Mauvaise taille de l'image");
+
+    const size_t n = nombre_pixels(d);
+    std::vector<int> rouge_g(n), vert_g(n), bleu_g(n), rouge_d(n), vert_d(n), bleu_d(n);
+    separer_canaux(gauche.data(), n, rouge_g.data(), vert_g.data(), bleu_g.data());
+    separer_canaux(droite.data(), n, rouge_d.data(), vert_d.data(), bleu_d.data());
+
+    ecriture_ou_quitter(ecrire_description(d), CHEMIN_DESCRIPTION);
+    const struct {
+        const char* chemin;
+        const std::vector<int>& valeurs;
+    } tables[] = {
+        {"tableaux/couleurRg.txt", rouge_g}, {"tableaux/couleurRd.txt", rouge_d},
+        {"tableaux/couleurGg.txt", vert_g},  {"tableaux/couleurGd.txt", vert_d},
+        {"tableaux/couleurBg.txt", bleu_g},  {"tableaux/couleurBd.txt", bleu_d},
+    };
+    for (const auto& t : tables) ecriture_ou_quitter(ecrire_table_octets(t.chemin, n, t.valeurs.data()), t.chemin);
+
+    std::printf("Fin Partie 1\n\n");
+    return 0;
+}

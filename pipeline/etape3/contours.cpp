@@ -1,0 +1,202 @@
+#include "contours.h"
+
+#include "egalisation.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+inline int terme_entree_premiere(int x, int y1, int y2) {
+    return static_cast<int>((FILTRE_A * x - FILTRE_C * y2) + FILTRE_B * y1);
+}
+
+inline int terme_precedente_premiere(int x, int y1, int y2) {
+    return static_cast<int>((FILTRE_B * y1 + FILTRE_A * x) - FILTRE_C * y2);
+}
+
+}  // namespace
+
+void filtre_recursif(const int* x, int* y, size_t nombre, bool arriere, OrdreTermes ordre) {
+    if (x != y) std::copy(x, x + nombre, y);
+    if (nombre < 3) return;
+    // In place is exact: y[i] reads x[i] before writing it, and its two
+    // neighbours in the direction of travel already hold outputs.
+    if (!arriere) {
+        for (size_t i = 2; i < nombre; ++i)
+            y[i] = ordre == ORDRE_ENTREE_PREMIERE ? terme_entree_premiere(y[i], y[i - 1], y[i - 2])
+                                                  : terme_precedente_premiere(y[i], y[i - 1], y[i - 2]);
+    } else {
+        for (size_t i = nombre - 2; i-- > 0;)
+            y[i] = ordre == ORDRE_ENTREE_PREMIERE ? terme_entree_premiere(y[i], y[i + 1], y[i + 2])
+                                                  : terme_precedente_premiere(y[i], y[i + 1], y[i + 2]);
+    }
+}
+
+void lisser(int* image, int* brouillon, int largeur, int hauteur) {
+    if (largeur <= 0 || hauteur <= 0) return;
+    const size_t w = static_cast<size_t>(largeur), h = static_cast<size_t>(hauteur);
+    // Column passes sweep whole rows at a time so that memory is read in
+    // order; each column still sees exactly its own recursion.
+    for (size_t r = 2; r < h; ++r) {
+        int* y = image + r * w;
+        const int* y1 = y - w;
+        const int* y2 = y - 2 * w;
+        for (size_t c = 0; c < w; ++c) y[c] = terme_entree_premiere(y[c], y1[c], y2[c]);
+    }
+    for (size_t r = h >= 2 ? h - 2 : 0; r-- > 0;) {
+        int* y = image + r * w;
+        const int* y1 = y + w;
+        const int* y2 = y + 2 * w;
+        for (size_t c = 0; c < w; ++c) y[c] = terme_entree_premiere(y[c], y1[c], y2[c]);
+    }
+    for (size_t r = 0; r < h; ++r) {
+        int* ligne = image + r * w;
+        filtre_recursif(ligne, ligne, w, false, ORDRE_PRECEDENTE_PREMIERE);
+        filtre_recursif(ligne, ligne, w, true, ORDRE_ENTREE_PREMIERE);
+    }
+    std::copy(image, image + w * h, brouillon);
+}
+
+void laplacien(const int* lisse, int* sortie, int* brouillon, int largeur, int hauteur) {
+    if (largeur <= 0 || hauteur <= 0) return;
+    const size_t w = static_cast<size_t>(largeur), h = static_cast<size_t>(hauteur), n = w * h;
+    int* L = brouillon;
+    // Starting from 255 and 0 keeps max - min >= 255.
+    int64_t max = 255, min = 0;
+    for (size_t r = 1; r + 1 < h; ++r)
+        for (size_t c = 1; c + 1 < w; ++c) {
+            const size_t k = r * w + c;
+            int64_t voisins = 0;
+            for (size_t rr = k - w; rr <= k + w; rr += w)
+                voisins += static_cast<int64_t>(lisse[rr - 1]) + lisse[rr] + lisse[rr + 1];
+            const int64_t v = 9 * static_cast<int64_t>(lisse[k]) - voisins;
+            L[k] = static_cast<int>(v);
+            max = std::max(max, v);
+            min = std::min(min, v);
+        }
+    std::fill(sortie, sortie + n, 255);
+    for (size_t r = 1; r + 1 < h; ++r)
+        for (size_t c = 1; c + 1 < w; ++c) {
+            const size_t k = r * w + c;
+            sortie[k] = static_cast<int>((L[k] - min) * 255 / (max - min));
+        }
+    std::copy(sortie, sortie + n, brouillon);
+    const int* t = brouillon;
+    for (size_t r = 1; r + 1 < h; ++r)
+        for (size_t c = 1; c + 1 < w; ++c) {
+            const size_t k = r * w + c;
+            int somme = 0;
+            for (size_t rr = k - w; rr <= k + w; rr += w) somme += t[rr - 1] + t[rr] + t[rr + 1];
+            sortie[k] = somme / 9;
+        }
+    egaliser(sortie, n);
+}
+
+namespace {
+
+// Everything below works on 0/255 images; white is 255.
+constexpr int BLANC = 255;
+constexpr int NOIR = 0;
+
+}  // namespace
+
+void seuil_gradient_lignes(int* T, size_t w, size_t h) {
+    if (h <= 2 || w <= 8) return;
+    for (size_t r = 1; r <= h - 2; ++r) {
+        int* l = T + r * w;
+        // Reads the row it writes: `gauche` sees the new values.
+        for (size_t p = 4; p <= w - 5; ++p) {
+            const int droite = l[p + 1] + l[p + 2] + l[p + 3];
+            const int gauche = l[p - 3] + l[p - 2] + l[p - 1];
+            l[p] = std::abs(droite - gauche) > 600 ? NOIR : BLANC;
+        }
+    }
+}
+
+void seuil_gradient_colonnes(int* T, const int* E, size_t w, size_t h) {
+    if (h <= 8) return;
+    for (size_t r = 4; r <= h - 5; ++r)
+        for (size_t c = 1; c + 1 < w; ++c) {
+            const size_t k = r * w + c;
+            const int haut = E[k - 3 * w] + E[k - 2 * w] + E[k - w];
+            const int bas = E[k + w] + E[k + 2 * w] + E[k + 3 * w];
+            if (std::abs(haut - bas) > 600) T[k] = NOIR;
+        }
+}
+
+void pont_diagonal(const int* T, int* M, size_t w, size_t h) {
+    std::fill(M, M + w * h, BLANC);
+    if (h < 5 || w < 5) return;
+    const std::ptrdiff_t pas[4] = {-static_cast<std::ptrdiff_t>(w) - 1, static_cast<std::ptrdiff_t>(w) - 1,
+                                   -static_cast<std::ptrdiff_t>(w) + 1, static_cast<std::ptrdiff_t>(w) + 1};
+    for (size_t r = 2; r <= h - 3; ++r)
+        for (size_t c = 2; c <= w - 3; ++c) {
+            const std::ptrdiff_t k = static_cast<std::ptrdiff_t>(r * w + c);
+            if (T[k] != NOIR) continue;
+            M[k] = NOIR;
+            for (std::ptrdiff_t d : pas)
+                if (T[k + 2 * d] == NOIR && T[k + d] == BLANC) M[k + d] = NOIR;
+        }
+}
+
+void erosion_horizontale(const int* T, int* E, size_t w, size_t h) {
+    for (size_t r = 0; r < h; ++r) {
+        const int* t = T + r * w;
+        int* e = E + r * w;
+        for (size_t c = 1; c + 1 < w; ++c) e[c] = (t[c - 1] != 0 && t[c] != 0 && t[c + 1] != 0) ? BLANC : NOIR;
+    }
+}
+
+void erosion_verticale(const int* T, int* E, size_t w, size_t h) {
+    for (size_t r = 1; r + 1 < h; ++r)
+        for (size_t c = 0; c < w; ++c) {
+            const size_t k = r * w + c;
+            E[k] = (T[k - w] != 0 && T[k] != 0 && T[k + w] != 0) ? BLANC : NOIR;
+        }
+}
+
+namespace {
+
+// Thresholds, bridging and one horizontal erosion, shared by both routines.
+void partie_commune(int* E, int* T, size_t w, size_t h) {
+    const size_t n = w * h;
+    std::copy(T, T + n, E);
+    seuil_gradient_lignes(T, w, h);
+    seuil_gradient_colonnes(T, E, w, h);
+    std::vector<int> M(n);
+    pont_diagonal(T, M.data(), w, h);
+    std::copy(M.begin(), M.end(), T);
+    erosion_horizontale(T, E, w, h);
+}
+
+}  // namespace
+
+void elargir_contours(int* sortie, int* fins, int largeur, int hauteur, int type) {
+    if (largeur <= 0 || hauteur <= 0) return;
+    const size_t w = static_cast<size_t>(largeur), h = static_cast<size_t>(hauteur), n = w * h;
+    int* E = sortie;
+    int* T = fins;
+    partie_commune(E, T, w, h);
+    if (type == 1) {
+        for (int fois = 0; fois < 2; ++fois) {
+            std::copy(E, E + n, T);
+            erosion_horizontale(T, E, w, h);
+        }
+    } else {
+        std::copy(E, E + n, T);
+        erosion_verticale(T, E, w, h);
+        std::copy(E, E + n, T);
+        erosion_horizontale(T, E, w, h);
+    }
+}
+
+void elargir_contours_combines(int* sortie, int* fins, int largeur, int hauteur, const int* precedent) {
+    if (largeur <= 0 || hauteur <= 0) return;
+    const size_t w = static_cast<size_t>(largeur), h = static_cast<size_t>(hauteur), n = w * h;
+    partie_commune(sortie, fins, w, h);
+    for (size_t i = 0; i < n; ++i)
+        if (precedent[i] == BLANC) sortie[i] = BLANC;
+}
