@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
@@ -17,10 +16,15 @@
 // Window cost, rewritten exactly in integers. With a_i = L_i - L_centre and
 // b_i = R_i - R_centre over the 24 non-centre offsets of each channel,
 //   sum (a_i - b_i)^2 = |a|^2 + |b|^2 - 2 a.b,
-// so each window becomes a vector of 72 centred values (padded to 80 with
-// zeros) and its squared norm; a pair costs one 72-term dot product.
-// Channels of 0..255 give centred values in -255..255: 16-bit lanes hold them
-// and every sum fits in 32 bits. Other values take the general path below.
+// so each window becomes a vector of 72 centred values and its squared norm,
+// and a pair costs one 72-term dot product. Channels of 0..255 give centred
+// values in -255..255: 16-bit lanes hold them and every sum fits in 32 bits.
+// Other values take the general path further down.
+//
+// The candidate windows of a row are stored in blocks of 16, interleaved so
+// that one 32-bit lane holds two consecutive terms of one candidate: a
+// multiply-add of the broadcast term pair of the query against a block row
+// gives 16 partial dot products at once, with no horizontal sum.
 //
 // Windows that reach before the first or past the last element (a centre in
 // the third row at column 0 or 1, or in the third row from the end at one of
@@ -30,84 +34,174 @@
 
 namespace {
 
-constexpr int TERMES = 80;      // stored terms per window
 constexpr int UTILES = 72;      // 3 channels x 24 offsets
-constexpr int DECALAGES = 24;
+constexpr int PAIRES = UTILES / 2;
+constexpr int BLOC = 16;        // candidates per block
+constexpr int32_t NORME_VIDE = 1 << 30;  // pads a block: never the best
 
 long long carre(long long v) { return v * v; }
 
 // ---------------------------------------------------------------- kernels
+// One stage of the search over the listed blocks: adds to produits[k] the
+// products of the query's term pairs t0..t1-1 with candidate k (starting from
+// 0 when t0 = 0). With `normes`, it then keeps only the blocks holding a
+// candidate whose cost over the terms seen so far, norme + normes[k] -
+// 2*produits[k], is at most `seuil`: that partial cost never exceeds the full
+// one, so the other blocks cannot hold the best candidate. Returns the number
+// of blocks kept, compacted at the front of `liste`.
 
-// produits[k] = a . fenetres[k] for k < nombre.
-void produits_scalaire(const int16_t* a, const int16_t* fenetres, int nombre, int32_t* produits) {
-    for (int k = 0; k < nombre; ++k) {
-        const int16_t* b = fenetres + static_cast<size_t>(k) * TERMES;
-        int32_t s = 0;
-        for (int t = 0; t < UTILES; ++t) s += static_cast<int32_t>(a[t]) * b[t];
-        produits[k] = s;
+struct Etape {
+    const int32_t* requete;  // 36 term pairs, two 16-bit values per int32
+    const int32_t* blocs;
+    int t0, t1;
+    const int32_t* normes;  // partial norms of the candidates, or null
+    int32_t norme;          // partial norm of the query
+    int32_t seuil;
+};
+
+const int32_t* bloc(const Etape& e, int b) { return e.blocs + static_cast<size_t>(b) * PAIRES * BLOC; }
+
+int etape_scalaire(const Etape& e, int* liste, int nombre, int32_t* produits) {
+    int gardes = 0;
+    for (int i = 0; i < nombre; ++i) {
+        const int b = liste[i];
+        const int32_t* p = bloc(e, b);
+        int32_t* s = produits + b * BLOC;
+        if (e.t0 == 0) std::fill(s, s + BLOC, 0);
+        for (int t = e.t0; t < e.t1; ++t) {
+            const int16_t a0 = static_cast<int16_t>(e.requete[t] & 0xFFFF), a1 = static_cast<int16_t>(e.requete[t] >> 16);
+            for (int k = 0; k < BLOC; ++k) {
+                const int32_t v = p[t * BLOC + k];
+                s[k] += a0 * static_cast<int16_t>(v & 0xFFFF) + a1 * static_cast<int16_t>(v >> 16);
+            }
+        }
+        bool garder = !e.normes;
+        for (int k = 0; k < BLOC && !garder; ++k) garder = e.norme + e.normes[b * BLOC + k] - 2 * s[k] <= e.seuil;
+        if (garder) liste[gardes++] = b;
     }
+    return gardes;
 }
 
 #ifdef CORRELATION_X86
 __attribute__((target("sse2")))
-void produits_sse2(const int16_t* a, const int16_t* fenetres, int nombre, int32_t* produits) {
-    __m128i va[UTILES / 8];
-    for (int m = 0; m < UTILES / 8; ++m) va[m] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 8 * m));
-    for (int k = 0; k < nombre; ++k) {
-        const int16_t* b = fenetres + static_cast<size_t>(k) * TERMES;
-        __m128i s = _mm_setzero_si128();
-        for (int m = 0; m < UTILES / 8; ++m)
-            s = _mm_add_epi32(s, _mm_madd_epi16(va[m], _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 8 * m))));
-        s = _mm_add_epi32(s, _mm_shuffle_epi32(s, _MM_SHUFFLE(1, 0, 3, 2)));
-        s = _mm_add_epi32(s, _mm_shuffle_epi32(s, _MM_SHUFFLE(2, 3, 0, 1)));
-        produits[k] = _mm_cvtsi128_si32(s);
+int etape_sse2(const Etape& e, int* liste, int nombre, int32_t* produits) {
+    int gardes = 0;
+    for (int i = 0; i < nombre; ++i) {
+        const int b = liste[i];
+        const __m128i* p = reinterpret_cast<const __m128i*>(bloc(e, b));
+        __m128i* o = reinterpret_cast<__m128i*>(produits + b * BLOC);
+        __m128i s[4];
+        for (int m = 0; m < 4; ++m) s[m] = e.t0 == 0 ? _mm_setzero_si128() : _mm_loadu_si128(o + m);
+        for (int t = e.t0; t < e.t1; ++t) {
+            const __m128i q = _mm_set1_epi32(e.requete[t]);
+            for (int m = 0; m < 4; ++m) s[m] = _mm_add_epi32(s[m], _mm_madd_epi16(q, _mm_loadu_si128(p + 4 * t + m)));
+        }
+        for (int m = 0; m < 4; ++m) _mm_storeu_si128(o + m, s[m]);
+        bool garder = !e.normes;
+        if (!garder) {
+            const __m128i n = _mm_set1_epi32(e.norme), seuil = _mm_set1_epi32(e.seuil);
+            const __m128i* nb = reinterpret_cast<const __m128i*>(e.normes + b * BLOC);
+            for (int m = 0; m < 4 && !garder; ++m) {
+                const __m128i c = _mm_sub_epi32(_mm_add_epi32(n, _mm_loadu_si128(nb + m)), _mm_add_epi32(s[m], s[m]));
+                garder = _mm_movemask_epi8(_mm_cmpgt_epi32(c, seuil)) != 0xFFFF;
+            }
+        }
+        if (garder) liste[gardes++] = b;
     }
+    return gardes;
 }
 
-// Four windows at a time: the 80 terms are five 16-lane registers; the
-// last one carries the 8 zero terms of padding.
 __attribute__((target("avx2")))
-void produits_avx2(const int16_t* a, const int16_t* fenetres, int nombre, int32_t* produits) {
-    __m256i va[TERMES / 16];
-    for (int m = 0; m < TERMES / 16; ++m) va[m] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 16 * m));
-    int k = 0;
-    for (; k + 4 <= nombre; k += 4) {
-        const int16_t* b = fenetres + static_cast<size_t>(k) * TERMES;
-        __m256i s0 = _mm256_setzero_si256(), s1 = s0, s2 = s0, s3 = s0;
-        for (int m = 0; m < TERMES / 16; ++m) {
-            const __m256i* p = reinterpret_cast<const __m256i*>(b + 16 * m);
-            s0 = _mm256_add_epi32(s0, _mm256_madd_epi16(va[m], _mm256_loadu_si256(p)));
-            s1 = _mm256_add_epi32(s1, _mm256_madd_epi16(va[m], _mm256_loadu_si256(p + TERMES / 16)));
-            s2 = _mm256_add_epi32(s2, _mm256_madd_epi16(va[m], _mm256_loadu_si256(p + 2 * TERMES / 16)));
-            s3 = _mm256_add_epi32(s3, _mm256_madd_epi16(va[m], _mm256_loadu_si256(p + 3 * TERMES / 16)));
+int etape_avx2(const Etape& e, int* liste, int nombre, int32_t* produits) {
+    int gardes = 0;
+    for (int i = 0; i < nombre; ++i) {
+        const int b = liste[i];
+        const __m256i* p = reinterpret_cast<const __m256i*>(bloc(e, b));
+        __m256i* o = reinterpret_cast<__m256i*>(produits + b * BLOC);
+        __m256i s0 = _mm256_setzero_si256(), s1 = s0;
+        if (e.t0 != 0) {
+            s0 = _mm256_loadu_si256(o);
+            s1 = _mm256_loadu_si256(o + 1);
         }
-        __m256i h = _mm256_hadd_epi32(_mm256_hadd_epi32(s0, s1), _mm256_hadd_epi32(s2, s3));
-        __m128i q = _mm_add_epi32(_mm256_castsi256_si128(h), _mm256_extracti128_si256(h, 1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(produits + k), q);
+        __m256i s2 = _mm256_setzero_si256(), s3 = s2;  // more independent sums
+        int t = e.t0;
+        for (; t + 2 <= e.t1; t += 2) {
+            const __m256i q = _mm256_set1_epi32(e.requete[t]), r = _mm256_set1_epi32(e.requete[t + 1]);
+            s0 = _mm256_add_epi32(s0, _mm256_madd_epi16(q, _mm256_loadu_si256(p + 2 * t)));
+            s1 = _mm256_add_epi32(s1, _mm256_madd_epi16(q, _mm256_loadu_si256(p + 2 * t + 1)));
+            s2 = _mm256_add_epi32(s2, _mm256_madd_epi16(r, _mm256_loadu_si256(p + 2 * t + 2)));
+            s3 = _mm256_add_epi32(s3, _mm256_madd_epi16(r, _mm256_loadu_si256(p + 2 * t + 3)));
+        }
+        for (; t < e.t1; ++t) {
+            const __m256i q = _mm256_set1_epi32(e.requete[t]);
+            s0 = _mm256_add_epi32(s0, _mm256_madd_epi16(q, _mm256_loadu_si256(p + 2 * t)));
+            s1 = _mm256_add_epi32(s1, _mm256_madd_epi16(q, _mm256_loadu_si256(p + 2 * t + 1)));
+        }
+        s0 = _mm256_add_epi32(s0, s2);
+        s1 = _mm256_add_epi32(s1, s3);
+        _mm256_storeu_si256(o, s0);
+        _mm256_storeu_si256(o + 1, s1);
+        bool garder = !e.normes;
+        if (!garder) {
+            const __m256i n = _mm256_set1_epi32(e.norme), seuil = _mm256_set1_epi32(e.seuil);
+            const __m256i* nb = reinterpret_cast<const __m256i*>(e.normes + b * BLOC);
+            const __m256i c0 = _mm256_sub_epi32(_mm256_add_epi32(n, _mm256_loadu_si256(nb)), _mm256_add_epi32(s0, s0));
+            const __m256i c1 = _mm256_sub_epi32(_mm256_add_epi32(n, _mm256_loadu_si256(nb + 1)), _mm256_add_epi32(s1, s1));
+            const __m256i trop = _mm256_and_si256(_mm256_cmpgt_epi32(c0, seuil), _mm256_cmpgt_epi32(c1, seuil));
+            garder = _mm256_movemask_epi8(trop) != -1;
+        }
+        if (garder) liste[gardes++] = b;
     }
-    for (; k < nombre; ++k) {
-        const int16_t* b = fenetres + static_cast<size_t>(k) * TERMES;
-        __m256i s = _mm256_setzero_si256();
-        for (int m = 0; m < TERMES / 16; ++m)
-            s = _mm256_add_epi32(s, _mm256_madd_epi16(va[m], _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 16 * m))));
-        __m128i q = _mm_add_epi32(_mm256_castsi256_si128(s), _mm256_extracti128_si256(s, 1));
-        q = _mm_add_epi32(q, _mm_shuffle_epi32(q, _MM_SHUFFLE(1, 0, 3, 2)));
-        q = _mm_add_epi32(q, _mm_shuffle_epi32(q, _MM_SHUFFLE(2, 3, 0, 1)));
-        produits[k] = _mm_cvtsi128_si32(q);
+    return gardes;
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vnni")))
+int etape_avx512(const Etape& e, int* liste, int nombre, int32_t* produits) {
+    int gardes = 0;
+    const __m512i n = _mm512_set1_epi32(e.norme), seuil = _mm512_set1_epi32(e.seuil);
+    for (int i = 0; i < nombre; ++i) {
+        const int b = liste[i];
+        const __m512i* p = reinterpret_cast<const __m512i*>(bloc(e, b));
+        int32_t* o = produits + b * BLOC;
+        // Four independent sums hide the latency of the multiply-add.
+        __m512i s0 = e.t0 == 0 ? _mm512_setzero_si512() : _mm512_loadu_si512(o);
+        __m512i s1 = _mm512_setzero_si512(), s2 = s1, s3 = s1;
+        int t = e.t0;
+        for (; t + 4 <= e.t1; t += 4) {
+            s0 = _mm512_dpwssd_epi32(s0, _mm512_set1_epi32(e.requete[t]), _mm512_loadu_si512(p + t));
+            s1 = _mm512_dpwssd_epi32(s1, _mm512_set1_epi32(e.requete[t + 1]), _mm512_loadu_si512(p + t + 1));
+            s2 = _mm512_dpwssd_epi32(s2, _mm512_set1_epi32(e.requete[t + 2]), _mm512_loadu_si512(p + t + 2));
+            s3 = _mm512_dpwssd_epi32(s3, _mm512_set1_epi32(e.requete[t + 3]), _mm512_loadu_si512(p + t + 3));
+        }
+        for (; t < e.t1; ++t) s0 = _mm512_dpwssd_epi32(s0, _mm512_set1_epi32(e.requete[t]), _mm512_loadu_si512(p + t));
+        const __m512i s = _mm512_add_epi32(_mm512_add_epi32(s0, s1), _mm512_add_epi32(s2, s3));
+        _mm512_storeu_si512(o, s);
+        bool garder = !e.normes;
+        if (!garder) {
+            const __m512i c = _mm512_sub_epi32(_mm512_add_epi32(n, _mm512_loadu_si512(e.normes + b * BLOC)), _mm512_add_epi32(s, s));
+            garder = _mm512_cmple_epi32_mask(c, seuil) != 0;
+        }
+        if (garder) liste[gardes++] = b;
     }
+    return gardes;
 }
 #endif
 
-using Noyau = void (*)(const int16_t*, const int16_t*, int, int32_t*);
+using Noyau = int (*)(const Etape&, int*, int, int32_t*);
 
 Noyau noyau_pour(Chemin chemin) {
 #ifdef CORRELATION_X86
-    if (chemin == Chemin::automatique) chemin = chemin_disponible(Chemin::avx2) ? Chemin::avx2 : Chemin::sse2;
-    if (chemin == Chemin::avx2 && chemin_disponible(Chemin::avx2)) return produits_avx2;
-    if (chemin == Chemin::sse2) return produits_sse2;
+    if (chemin == Chemin::automatique)
+        chemin = chemin_disponible(Chemin::avx512) ? Chemin::avx512
+                 : chemin_disponible(Chemin::avx2) ? Chemin::avx2
+                                                   : Chemin::sse2;
+    if (!chemin_disponible(chemin)) chemin = Chemin::sse2;
+    if (chemin == Chemin::avx512) return etape_avx512;
+    if (chemin == Chemin::avx2) return etape_avx2;
+    if (chemin == Chemin::sse2) return etape_sse2;
 #endif
     (void)chemin;
-    return produits_scalaire;
+    return etape_scalaire;
 }
 
 // ---------------------------------------------------------------- images
@@ -150,56 +244,132 @@ void preparer(const Canaux& c, int largeur, int hauteur, Images& im) {
     }
 }
 
-// Centred window of the pixel at linear index `indice`; returns |a|^2.
-int32_t fenetre(const std::vector<int16_t>* canal, const Images& im, size_t indice, int16_t* a) {
+// Centred window of the pixel at linear index `indice` into a[0..71].
+void fenetre(const std::vector<int16_t>* canal, const Images& im, size_t indice, int16_t* a) {
     const ptrdiff_t w = im.largeur;
     const ptrdiff_t centre = static_cast<ptrdiff_t>(im.marge + indice);
-    int32_t norme = 0;
     int t = 0;
     for (int k = 0; k < 3; ++k) {
         const int16_t* p = canal[k].data();
         const int16_t v0 = p[centre];
         for (ptrdiff_t dy = -2; dy <= 2; ++dy)
-            for (ptrdiff_t dx = -2; dx <= 2; ++dx) {
-                if (dy == 0 && dx == 0) continue;
-                const int16_t v = static_cast<int16_t>(p[centre + dy * w + dx] - v0);
-                a[t++] = v;
-                norme += static_cast<int32_t>(v) * v;
-            }
+            for (ptrdiff_t dx = -2; dx <= 2; ++dx)
+                if (dy != 0 || dx != 0) a[t++] = static_cast<int16_t>(p[centre + dy * w + dx] - v0);
     }
-    for (; t < TERMES; ++t) a[t] = 0;
-    return norme;
 }
 
-// Best (first lowest) cost of `a` against `nombre` stored windows: index in
-// 0..nombre-1, and its cost.
-int meilleur(Noyau noyau, const int16_t* a, int32_t norme_a, const int16_t* fenetres, const int32_t* normes,
-             int nombre, int32_t* produits, int32_t& cout) {
-    noyau(a, fenetres, nombre, produits);
-    int meilleur_k = 0;
-    int32_t meilleur_cout = norme_a + normes[0] - 2 * produits[0];
-    for (int k = 1; k < nombre; ++k) {
-        const int32_t c = norme_a + normes[k] - 2 * produits[k];
-        if (c < meilleur_cout) {
-            meilleur_cout = c;
-            meilleur_k = k;
-        }
+// The search runs in stages over the term pairs [0,6), [6,18), [18,36);
+// after each of the first two, blocks that cannot beat the seed are dropped.
+constexpr int ETAPES = 3;
+constexpr int FINS[ETAPES + 1] = {0, 6, 18, PAIRES};
+
+// Squared norms of the terms of the first `FINS[s + 1]` pairs, s = 0..2.
+void normes_partielles(const int16_t* a, int32_t normes[ETAPES]) {
+    int32_t somme = 0;
+    for (int s = 0; s < ETAPES; ++s) {
+        for (int t = 2 * FINS[s]; t < 2 * FINS[s + 1]; ++t) somme += static_cast<int32_t>(a[t]) * a[t];
+        normes[s] = somme;
     }
-    cout = meilleur_cout;
-    return meilleur_k;
 }
 
-// Per-thread scratch space: a row of stored windows and their dot products.
+int32_t paire(int16_t bas, int16_t haut) {
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(bas)) |
+                                (static_cast<uint32_t>(static_cast<uint16_t>(haut)) << 16));
+}
+
+// Per-thread scratch space: the candidate windows of a row in blocks, their
+// partial norms, and the dot products of one query against them.
 struct Atelier {
-    std::vector<int16_t> fenetres;
-    std::vector<int32_t> normes, produits, colonnes, meilleurs;
-    int16_t a[TERMES];
+    std::vector<int32_t> blocs, produits, colonnes, meilleurs;
+    std::vector<int32_t> normes[ETAPES];
+    std::vector<int> liste;
+    int nombre = 0;  // candidates stored
+    int32_t requete[PAIRES];
+    int32_t normes_requete[ETAPES];
+    int16_t a[UTILES];
+
     void dimensionner(int largeur) {
-        fenetres.resize(static_cast<size_t>(largeur) * TERMES);
-        normes.resize(static_cast<size_t>(largeur));
-        produits.resize(static_cast<size_t>(largeur));
+        const size_t places = (static_cast<size_t>(largeur) + BLOC - 1) / BLOC * BLOC;
+        blocs.resize(places * PAIRES);
+        for (auto& n : normes) n.resize(places);
+        produits.resize(places);
+        liste.resize(places / BLOC);
         colonnes.resize(static_cast<size_t>(largeur));
         meilleurs.resize(static_cast<size_t>(largeur));
+    }
+    int nombre_blocs() const { return (nombre + BLOC - 1) / BLOC; }
+
+    // Stores the window at `indice` as candidate k.
+    void ranger(const std::vector<int16_t>* canal, const Images& im, size_t indice, int k) {
+        fenetre(canal, im, indice, a);
+        int32_t n[ETAPES];
+        normes_partielles(a, n);
+        for (int s = 0; s < ETAPES; ++s) normes[s][static_cast<size_t>(k)] = n[s];
+        int32_t* p = blocs.data() + static_cast<size_t>(k / BLOC) * PAIRES * BLOC + k % BLOC;
+        for (int t = 0; t < PAIRES; ++t) p[t * BLOC] = paire(a[2 * t], a[2 * t + 1]);
+    }
+    // Zero windows that can never win fill the last block.
+    void completer() {
+        for (int k = nombre; k < nombre_blocs() * BLOC; ++k) {
+            for (auto& n : normes) n[static_cast<size_t>(k)] = NORME_VIDE;
+            int32_t* p = blocs.data() + static_cast<size_t>(k / BLOC) * PAIRES * BLOC + k % BLOC;
+            for (int t = 0; t < PAIRES; ++t) p[t * BLOC] = 0;
+        }
+    }
+    // Makes the window at `indice` the query.
+    void interroger(const std::vector<int16_t>* canal, const Images& im, size_t indice) {
+        fenetre(canal, im, indice, a);
+        normes_partielles(a, normes_requete);
+        for (int t = 0; t < PAIRES; ++t) requete[t] = paire(a[2 * t], a[2 * t + 1]);
+    }
+    int32_t cout_de(int k) const {
+        const int32_t* p = blocs.data() + static_cast<size_t>(k / BLOC) * PAIRES * BLOC + k % BLOC;
+        int32_t produit = 0;
+        for (int t = 0; t < PAIRES; ++t) {
+            const int32_t v = p[t * BLOC];
+            produit += a[2 * t] * static_cast<int16_t>(v & 0xFFFF) + a[2 * t + 1] * static_cast<int16_t>(v >> 16);
+        }
+        return normes_requete[ETAPES - 1] + normes[ETAPES - 1][static_cast<size_t>(k)] - 2 * produit;
+    }
+
+    // First candidate of lowest cost for the current query, and its cost.
+    // The cost of the seed candidate bounds the search: a block whose
+    // partial costs all exceed it holds neither the best nor a tie.
+    int meilleur(Noyau noyau, int graine, int32_t& cout) {
+        const int32_t seuil = cout_de(graine);
+        int vivants = nombre_blocs();
+        for (int b = 0; b < vivants; ++b) liste[static_cast<size_t>(b)] = b;
+        for (int s = 0; s < ETAPES; ++s) {
+            const bool derniere = s == ETAPES - 1;
+            const Etape e{requete, blocs.data(), FINS[s], FINS[s + 1], derniere ? nullptr : normes[s].data(),
+                          normes_requete[s], seuil};
+            vivants = noyau(e, liste.data(), vivants, produits.data());
+        }
+        // The seed's block is always kept (its partial costs never exceed
+        // its cost) and the kept blocks stay in increasing order, so the
+        // first candidate at the lowest cost is the one wanted.
+        const int32_t* n = normes[ETAPES - 1].data();
+        const int32_t na = normes_requete[ETAPES - 1];
+        int32_t plus_bas = seuil;
+        for (int i = 0; i < vivants; ++i) {
+            int32_t* c = produits.data() + static_cast<size_t>(liste[static_cast<size_t>(i)]) * BLOC;
+            const int32_t* nb = n + static_cast<size_t>(liste[static_cast<size_t>(i)]) * BLOC;
+            for (int k = 0; k < BLOC; ++k) {
+                c[k] = na + nb[k] - 2 * c[k];
+                plus_bas = std::min(plus_bas, c[k]);
+            }
+        }
+        int meilleur_k = -1;
+        for (int i = 0; i < vivants && meilleur_k < 0; ++i) {
+            const int b = liste[static_cast<size_t>(i)];
+            for (int k = b * BLOC; k < (b + 1) * BLOC; ++k)
+                if (produits[static_cast<size_t>(k)] == plus_bas) {
+                    meilleur_k = k;
+                    break;
+                }
+        }
+        cout = plus_bas;
+        return meilleur_k;
     }
 };
 
@@ -289,13 +459,16 @@ void ligne_aller(const Travail& t, int y, Atelier& at) {
         return;
     }
 
-    for (int k = 0; k < nombre; ++k)
-        at.normes[k] = fenetre(t.images->d, *t.images, ligne + at.colonnes[k], &at.fenetres[static_cast<size_t>(k) * TERMES]);
+    at.nombre = nombre;
+    for (int k = 0; k < nombre; ++k) at.ranger(t.images->d, *t.images, ligne + at.colonnes[k], k);
+    at.completer();
+    int graine = 0;  // neighbours have similar disparities: start from the last best
     for (int x = 0; x < w; ++x) {
         if (t.contours_g[ligne + x] != 0) continue;
-        const int32_t norme = fenetre(t.images->g, *t.images, ligne + x, at.a);
+        at.interroger(t.images->g, *t.images, ligne + x);
         int32_t cout;
-        const int k = meilleur(t.noyau, at.a, norme, at.fenetres.data(), at.normes.data(), nombre, at.produits.data(), cout);
+        const int k = at.meilleur(t.noyau, graine, cout);
+        graine = k;
         d[x] = accepter(*t.canaux, ligne, x, at.colonnes[k], static_cast<unsigned long long>(cout));
     }
 }
@@ -310,9 +483,11 @@ void ligne_retour(const Travail& t, int y, Atelier& at) {
 
     // The best left column depends only on the right column: one search each.
     std::fill(at.meilleurs.begin(), at.meilleurs.begin() + w, -1);
-    if (t.images)
-        for (int j = 0; j < w; ++j)
-            at.normes[j] = fenetre(t.images->g, *t.images, ligne + j, &at.fenetres[static_cast<size_t>(j) * TERMES]);
+    if (t.images) {
+        at.nombre = w;
+        for (int j = 0; j < w; ++j) at.ranger(t.images->g, *t.images, ligne + j, j);
+        at.completer();
+    }
     const size_t n = static_cast<size_t>(w) * static_cast<size_t>(t.hauteur);
     for (int x = 0; x < w; ++x) {
         if (d[x] == 0) continue;
@@ -325,9 +500,10 @@ void ligne_retour(const Travail& t, int y, Atelier& at) {
         if (meilleur_j < 0) {
             const size_t q = ligne + static_cast<size_t>(xp);
             if (t.images) {
-                const int32_t norme = fenetre(t.images->d, *t.images, q, at.a);
+                // A consistent match finds its own left column: start there.
+                at.interroger(t.images->d, *t.images, q);
                 int32_t cout;
-                meilleur_j = meilleur(t.noyau, at.a, norme, at.fenetres.data(), at.normes.data(), w, at.produits.data(), cout);
+                meilleur_j = at.meilleur(t.noyau, x, cout);
             } else {
                 meilleur_j = 0;
                 unsigned long long meilleur_cout = cout_general(*t.canaux, w, n, ligne, q);
@@ -384,6 +560,9 @@ bool chemin_disponible(Chemin chemin) {
 #ifdef CORRELATION_X86
         case Chemin::sse2: return true;
         case Chemin::avx2: return __builtin_cpu_supports("avx2");
+        case Chemin::avx512:
+            return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                   __builtin_cpu_supports("avx512vnni");
 #else
         default: return false;
 #endif

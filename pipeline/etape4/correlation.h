@@ -17,7 +17,7 @@ struct Canaux {
 };
 
 // Which dot-product kernel runs; every path gives the same disparities.
-enum class Chemin { automatique, scalaire, sse2, avx2 };
+enum class Chemin { automatique, scalaire, sse2, avx2, avx512 };
 
 struct Reglages {
     Chemin chemin = Chemin::automatique;

@@ -1,4 +1,5 @@
 #include "correlation.h"
+#include "reference.h"
 
 #include <gtest/gtest.h>
 
@@ -21,80 +22,11 @@ struct Paire {
     }
 };
 
-// ---------------------------------------------------------------- reference
-// The window cost written as stated, pair by pair, with every linear index
-// clamped into the array.
-
-long long cout_reference(const Paire& im, int p, int q) {
-    const int w = im.largeur, n = im.largeur * im.hauteur;
-    auto borne = [n](int k) { return std::clamp(k, 0, n - 1); };
-    long long somme = 0;
-    for (int c = 0; c < 3; ++c) {
-        const long long d0 = im.g[c][p] - im.d[c][q];
-        for (int dy = -2; dy <= 2; ++dy)
-            for (int dx = -2; dx <= 2; ++dx) {
-                if (dy == 0 && dx == 0) continue;
-                const long long di = im.g[c][borne(p + dy * w + dx)] - im.d[c][borne(q + dy * w + dx)];
-                somme += (di - d0) * (di - d0);
-            }
-    }
-    return somme;
-}
-
-long long distance_reference(const Paire& im, int p, int q) {
-    long long s = 0;
-    for (int c = 0; c < 3; ++c) s += static_cast<long long>(im.g[c][p] - im.d[c][q]) * (im.g[c][p] - im.d[c][q]);
-    return s;
-}
-
-std::vector<int> aller_reference(const Paire& im, const std::vector<int>& kg, const std::vector<int>& kd) {
-    const int w = im.largeur;
-    std::vector<int> d(kg.size(), 0);
-    for (int y = 0; y < im.hauteur; ++y)
-        for (int x = 0; x < w; ++x) {
-            if (kg[y * w + x] != 0) continue;
-            int meilleur = -1;
-            long long meilleur_cout = 0;
-            for (int j = 0; j < w; ++j) {
-                if (kd[y * w + j] != 0) continue;
-                const long long c = cout_reference(im, y * w + x, y * w + j);
-                if (meilleur < 0 || c < meilleur_cout) {
-                    meilleur = j;
-                    meilleur_cout = c;
-                }
-            }
-            if (meilleur < 0) continue;
-            const int disp = x - meilleur;
-            if (disp < 0 || meilleur_cout > 500000 || distance_reference(im, y * w + x, y * w + meilleur) > 700) continue;
-            d[y * w + x] = disp;
-        }
-    return d;
-}
-
-void retour_reference(const Paire& im, std::vector<int>& d) {
-    const int w = im.largeur;
-    for (int y = 0; y < im.hauteur; ++y)
-        for (int x = 0; x < w; ++x) {
-            if (d[y * w + x] == 0) continue;
-            const int xp = x - d[y * w + x];
-            int meilleur = 0;
-            long long meilleur_cout = cout_reference(im, y * w, y * w + xp);
-            for (int j = 1; j < w; ++j) {
-                const long long c = cout_reference(im, y * w + j, y * w + xp);
-                if (c < meilleur_cout) {
-                    meilleur = j;
-                    meilleur_cout = c;
-                }
-            }
-            if (std::abs(x - meilleur) >= 5) d[y * w + x] = 0;
-        }
-}
-
 // ---------------------------------------------------------------- helpers
 
 std::vector<Chemin> chemins() {
     std::vector<Chemin> v;
-    for (Chemin c : {Chemin::scalaire, Chemin::sse2, Chemin::avx2})
+    for (Chemin c : {Chemin::scalaire, Chemin::sse2, Chemin::avx2, Chemin::avx512})
         if (chemin_disponible(c)) v.push_back(c);
     return v;
 }
@@ -141,7 +73,7 @@ std::vector<int> contours_aleatoires(std::mt19937& alea, size_t n, int pour_cent
 
 TEST(Correlation, FastPathsMatchTheReferenceOnRandomPairs) {
     struct Taille { int w, h; };
-    const Taille tailles[] = {{5, 5}, {6, 7}, {7, 9}, {1, 8}, {3, 6}, {8, 6}, {13, 11}, {31, 9}, {40, 12}};
+    const Taille tailles[] = {{5, 5}, {6, 7}, {7, 9}, {1, 8}, {3, 6}, {8, 6}, {13, 11}, {31, 9}, {40, 12}, {70, 7}, {100, 6}};
     const int amplitudes[] = {3, 40, 256};
     int graine = 0;
     int gardees = 0;
@@ -154,9 +86,9 @@ TEST(Correlation, FastPathsMatchTheReferenceOnRandomPairs) {
                 std::vector<int> kd = contours_aleatoires(alea, im.g[0].size(), 50);
                 std::vector<int> kg_bords = kg;
                 exclure_bords(kg_bords.data(), t.w, t.h);
-                std::vector<int> attendu_aller = aller_reference(im, kg_bords, kd);
+                std::vector<int> attendu_aller = aller_reference(im.canaux(), kg_bords.data(), kd.data(), im.largeur, im.hauteur);
                 std::vector<int> attendu = attendu_aller;
-                retour_reference(im, attendu);
+                retour_reference(im.canaux(), im.largeur, im.hauteur, attendu);
                 gardees += static_cast<int>(std::count_if(attendu.begin(), attendu.end(), [](int v) { return v; }));
                 for (Chemin chemin : chemins())
                     for (int fils : {1, 2, 3}) {
@@ -178,8 +110,8 @@ TEST(Correlation, ValuesOutsideAByteTakeTheGeneralPathExactly) {
     std::vector<int> kd = contours_aleatoires(alea, im.g[0].size(), 60);
     std::vector<int> kg_bords = kg;
     exclure_bords(kg_bords.data(), im.largeur, im.hauteur);
-    std::vector<int> attendu = aller_reference(im, kg_bords, kd);
-    retour_reference(im, attendu);
+    std::vector<int> attendu = aller_reference(im.canaux(), kg_bords.data(), kd.data(), im.largeur, im.hauteur);
+    retour_reference(im.canaux(), im.largeur, im.hauteur, attendu);
     for (int fils : {1, 2}) EXPECT_EQ(calculer(im, kg, kd, Chemin::automatique, fils), attendu);
 }
 
