@@ -35,9 +35,10 @@ for programme in accueil etape1 etape2 etape3 etape4 etape5; do
     echo
   fi
 done
+# A floor pixel of the generated scene: its disparity is close to 59.5 - 0.5 * 40.
 if [ -x "$bin/disparite" ] && [ -f tableaux/disparite.txt ]; then
-  echo "=== disparite (x = 100, y = 60)"
-  printf '100\n60\n' | "$bin/disparite"
+  echo "=== disparite (x = 159, y = 40)"
+  printf '159\n40\n' | "$bin/disparite"
   echo
 fi
 echo "Workspace: $demo (tables in tableaux/, pictures in images_traitees/)"

@@ -1,0 +1,79 @@
+// Generated floor scenes through the five steps: the plane printed by step 5
+// is the generated floor, and the floor's pixels are labelled as the plane.
+#include "atelier.h"
+#include "espace.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The generated scene: its size and the box standing on the floor (left view).
+constexpr int W = 407, H = 100;
+constexpr int BOITE_X0 = 290, BOITE_X1 = 350, BOITE_Y0 = 25, BOITE_Y1 = 70;
+
+bool dans_boite(int x, int y) { return x >= BOITE_X0 && x < BOITE_X1 && y >= BOITE_Y0 && y < BOITE_Y1; }
+
+std::string lancer_ou_echouer(const std::string& commande) {
+    std::string sortie;
+    EXPECT_EQ(lancer(commande, "", sortie), 0) << commande << "\n" << sortie;
+    return sortie;
+}
+
+TEST(Scene, PipelineFindsTheGeneratedFloor) {
+    for (double a : {0.3, 0.8, 1.5}) {
+        Atelier atelier;
+        std::string sortie;
+        // lancer() quotes the program path: the arguments go inside that quoting.
+        char commande[512];
+        std::snprintf(commande, sizeof commande, "%s' -a %g '%s' '%s", PROG_SCENE, a, CHEMIN_IMAGE_G, CHEMIN_IMAGE_D);
+        ASSERT_EQ(lancer(commande, "", sortie), 0) << sortie;
+        for (const char* programme : {PROG_ETAPE1, PROG_ETAPE2, PROG_ETAPE3, PROG_ETAPE4}) lancer_ou_echouer(programme);
+        sortie = lancer_ou_echouer(PROG_ETAPE5);
+
+        // "h(θ',ρ) --> y=-Ax+B": A comes from a whole angle θ.
+        const size_t p = sortie.find("Equation du plan : h(");
+        ASSERT_NE(p, std::string::npos) << sortie;
+        int theta = 0, rho = 0;
+        double pente = 0, ordonnee = 0;
+        ASSERT_EQ(std::sscanf(sortie.c_str() + p, "Equation du plan : h(%d',%d) --> y=-%lfx+%lf", &theta, &rho, &pente,
+                              &ordonnee),
+                  4)
+            << sortie;
+        const double angle = std::atan(1 / a) * 180 / M_PI;
+        EXPECT_LE(std::fabs(theta - angle), 1.5) << "a = " << a << ": " << sortie;
+        EXPECT_NEAR(pente, 1 / std::tan(theta * M_PI / 180), 1e-5);
+        EXPECT_NEAR(ordonnee, a * (H - 1) + 10, 3.0) << "a = " << a;
+
+        // Floor pixels that kept a disparity are red in the first contour picture.
+        std::vector<int> d(W * H);
+        ASSERT_TRUE(lire_table("tableaux/disparite.txt", d.size(), d.data()));
+        const std::vector<uint8_t> image = atelier.lire("images_traitees/image_contour_plan1.bmp");
+        const size_t ligne = 3 * W + W % 4;
+        ASSERT_EQ(image.size(), 54 + H * ligne);
+        int sol = 0, sol_rouge = 0, boite = 0, boite_rouge = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                if (d[y * W + x] == 0) continue;
+                const uint8_t* px = &image[54 + y * ligne + 3 * x];
+                const bool rouge = px[0] == 0 && px[1] == 0 && px[2] == 255;
+                if (dans_boite(x, y)) {
+                    ++boite;
+                    boite_rouge += rouge;
+                } else {
+                    ++sol;
+                    sol_rouge += rouge;
+                }
+            }
+        EXPECT_GT(sol, 300) << "a = " << a;
+        EXPECT_GE(sol_rouge, sol * 9 / 10) << "a = " << a;
+        EXPECT_GT(boite, 100) << "a = " << a;
+        EXPECT_LE(boite_rouge, boite / 10) << "a = " << a;
+    }
+}
+
+}  // namespace
