@@ -44,20 +44,34 @@ long long carre(long long v) { return v * v; }
 // ---------------------------------------------------------------- kernels
 // One stage of the search over the listed blocks: adds to produits[k] the
 // products of the query's term pairs t0..t1-1 with candidate k (starting from
-// 0 when t0 = 0). With `normes`, it then keeps only the blocks holding a
-// candidate whose cost over the terms seen so far, norme + normes[k] -
-// 2*produits[k], is at most `seuil`: that partial cost never exceeds the full
-// one, so the other blocks cannot hold the best candidate. Returns the number
+// 0 when t0 = 0), and takes each block's lowest cost over the terms seen so
+// far, norme + normes[k] - 2*produits[k]. That partial cost never exceeds the
+// full one, so with `filtrer` a block whose lowest partial cost is above
+// `seuil` cannot hold the best candidate and is dropped. Returns the number
 // of blocks kept, compacted at the front of `liste`.
 
 struct Etape {
     const int32_t* requete;  // 36 term pairs, two 16-bit values per int32
     const int32_t* blocs;
     int t0, t1;
-    const int32_t* normes;  // partial norms of the candidates, or null
+    const int32_t* normes;  // partial norms of the candidates
     int32_t norme;          // partial norm of the query
     int32_t seuil;
+    bool filtrer;
+    int32_t* minima;  // lowest partial cost of each block, or null
 };
+
+// Records the block's lowest partial cost; true when the block stays.
+bool conclure(const Etape& e, int b, int32_t plus_bas) {
+    if (e.minima) e.minima[b] = plus_bas;
+    return !e.filtrer || plus_bas <= e.seuil;
+}
+
+bool conclure_scalaire(const Etape& e, int b, const int32_t* s) {
+    int32_t m = NORME_VIDE;
+    for (int k = 0; k < BLOC; ++k) m = std::min(m, e.norme + e.normes[b * BLOC + k] - 2 * s[k]);
+    return conclure(e, b, m);
+}
 
 const int32_t* bloc(const Etape& e, int b) { return e.blocs + static_cast<size_t>(b) * PAIRES * BLOC; }
 
@@ -75,9 +89,7 @@ int etape_scalaire(const Etape& e, int* liste, int nombre, int32_t* produits) {
                 s[k] += a0 * static_cast<int16_t>(v & 0xFFFF) + a1 * static_cast<int16_t>(v >> 16);
             }
         }
-        bool garder = !e.normes;
-        for (int k = 0; k < BLOC && !garder; ++k) garder = e.norme + e.normes[b * BLOC + k] - 2 * s[k] <= e.seuil;
-        if (garder) liste[gardes++] = b;
+        if (conclure_scalaire(e, b, s)) liste[gardes++] = b;
     }
     return gardes;
 }
@@ -97,16 +109,7 @@ int etape_sse2(const Etape& e, int* liste, int nombre, int32_t* produits) {
             for (int m = 0; m < 4; ++m) s[m] = _mm_add_epi32(s[m], _mm_madd_epi16(q, _mm_loadu_si128(p + 4 * t + m)));
         }
         for (int m = 0; m < 4; ++m) _mm_storeu_si128(o + m, s[m]);
-        bool garder = !e.normes;
-        if (!garder) {
-            const __m128i n = _mm_set1_epi32(e.norme), seuil = _mm_set1_epi32(e.seuil);
-            const __m128i* nb = reinterpret_cast<const __m128i*>(e.normes + b * BLOC);
-            for (int m = 0; m < 4 && !garder; ++m) {
-                const __m128i c = _mm_sub_epi32(_mm_add_epi32(n, _mm_loadu_si128(nb + m)), _mm_add_epi32(s[m], s[m]));
-                garder = _mm_movemask_epi8(_mm_cmpgt_epi32(c, seuil)) != 0xFFFF;
-            }
-        }
-        if (garder) liste[gardes++] = b;
+        if (conclure_scalaire(e, b, produits + b * BLOC)) liste[gardes++] = b;
     }
     return gardes;
 }
@@ -141,24 +144,27 @@ int etape_avx2(const Etape& e, int* liste, int nombre, int32_t* produits) {
         s1 = _mm256_add_epi32(s1, s3);
         _mm256_storeu_si256(o, s0);
         _mm256_storeu_si256(o + 1, s1);
-        bool garder = !e.normes;
-        if (!garder) {
-            const __m256i n = _mm256_set1_epi32(e.norme), seuil = _mm256_set1_epi32(e.seuil);
-            const __m256i* nb = reinterpret_cast<const __m256i*>(e.normes + b * BLOC);
-            const __m256i c0 = _mm256_sub_epi32(_mm256_add_epi32(n, _mm256_loadu_si256(nb)), _mm256_add_epi32(s0, s0));
-            const __m256i c1 = _mm256_sub_epi32(_mm256_add_epi32(n, _mm256_loadu_si256(nb + 1)), _mm256_add_epi32(s1, s1));
-            const __m256i trop = _mm256_and_si256(_mm256_cmpgt_epi32(c0, seuil), _mm256_cmpgt_epi32(c1, seuil));
-            garder = _mm256_movemask_epi8(trop) != -1;
-        }
-        if (garder) liste[gardes++] = b;
+        const __m256i n = _mm256_set1_epi32(e.norme);
+        const __m256i* nb = reinterpret_cast<const __m256i*>(e.normes + b * BLOC);
+        const __m256i c0 = _mm256_sub_epi32(_mm256_add_epi32(n, _mm256_loadu_si256(nb)), _mm256_add_epi32(s0, s0));
+        const __m256i c1 = _mm256_sub_epi32(_mm256_add_epi32(n, _mm256_loadu_si256(nb + 1)), _mm256_add_epi32(s1, s1));
+        const __m256i m8 = _mm256_min_epi32(c0, c1);
+        __m128i m = _mm_min_epi32(_mm256_castsi256_si128(m8), _mm256_extracti128_si256(m8, 1));
+        m = _mm_min_epi32(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));
+        m = _mm_min_epi32(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1)));
+        if (conclure(e, b, _mm_cvtsi128_si32(m))) liste[gardes++] = b;
     }
     return gardes;
 }
 
+// GCC 12's AVX-512 headers build their "undefined" pass-through operands
+// from themselves, which -Wmaybe-uninitialized reports inside every user.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 __attribute__((target("avx512f,avx512bw,avx512vnni")))
 int etape_avx512(const Etape& e, int* liste, int nombre, int32_t* produits) {
     int gardes = 0;
-    const __m512i n = _mm512_set1_epi32(e.norme), seuil = _mm512_set1_epi32(e.seuil);
+    const __m512i n = _mm512_set1_epi32(e.norme);
     for (int i = 0; i < nombre; ++i) {
         const int b = liste[i];
         const __m512i* p = reinterpret_cast<const __m512i*>(bloc(e, b));
@@ -176,15 +182,17 @@ int etape_avx512(const Etape& e, int* liste, int nombre, int32_t* produits) {
         for (; t < e.t1; ++t) s0 = _mm512_dpwssd_epi32(s0, _mm512_set1_epi32(e.requete[t]), _mm512_loadu_si512(p + t));
         const __m512i s = _mm512_add_epi32(_mm512_add_epi32(s0, s1), _mm512_add_epi32(s2, s3));
         _mm512_storeu_si512(o, s);
-        bool garder = !e.normes;
-        if (!garder) {
-            const __m512i c = _mm512_sub_epi32(_mm512_add_epi32(n, _mm512_loadu_si512(e.normes + b * BLOC)), _mm512_add_epi32(s, s));
-            garder = _mm512_cmple_epi32_mask(c, seuil) != 0;
-        }
-        if (garder) liste[gardes++] = b;
+        const __m512i c = _mm512_sub_epi32(_mm512_add_epi32(n, _mm512_loadu_si512(e.normes + b * BLOC)), _mm512_add_epi32(s, s));
+        __m512i m = _mm512_min_epi32(c, _mm512_shuffle_i32x4(c, c, _MM_SHUFFLE(1, 0, 3, 2)));
+        m = _mm512_min_epi32(m, _mm512_shuffle_i32x4(m, m, _MM_SHUFFLE(2, 3, 0, 1)));
+        __m128i q = _mm512_castsi512_si128(m);
+        q = _mm_min_epi32(q, _mm_shuffle_epi32(q, _MM_SHUFFLE(1, 0, 3, 2)));
+        q = _mm_min_epi32(q, _mm_shuffle_epi32(q, _MM_SHUFFLE(2, 3, 0, 1)));
+        if (conclure(e, b, _mm_cvtsi128_si32(q))) liste[gardes++] = b;
     }
     return gardes;
 }
+#pragma GCC diagnostic pop
 #endif
 
 using Noyau = int (*)(const Etape&, int*, int, int32_t*);
@@ -258,10 +266,11 @@ void fenetre(const std::vector<int16_t>* canal, const Images& im, size_t indice,
     }
 }
 
-// The search runs in stages over the term pairs [0,6), [6,18), [18,36);
-// after each of the first two, blocks that cannot beat the seed are dropped.
-constexpr int ETAPES = 3;
-constexpr int FINS[ETAPES + 1] = {0, 6, 18, PAIRES};
+// The search runs in stages over the term pairs [0,8), [8,16), [16,24),
+// [24,36); after each but the last, blocks that cannot beat the seed are
+// dropped. (Stages of 8 pairs dropped the most work on real photographs.)
+constexpr int ETAPES = 4;
+constexpr int FINS[ETAPES + 1] = {0, 8, 16, 24, PAIRES};
 
 // Squared norms of the terms of the first `FINS[s + 1]` pairs, s = 0..2.
 void normes_partielles(const int16_t* a, int32_t normes[ETAPES]) {
@@ -283,6 +292,7 @@ struct Atelier {
     std::vector<int32_t> blocs, produits, colonnes, meilleurs;
     std::vector<int32_t> normes[ETAPES];
     std::vector<int> liste;
+    std::vector<int32_t> minima_blocs;
     int nombre = 0;  // candidates stored
     int32_t requete[PAIRES];
     int32_t normes_requete[ETAPES];
@@ -294,6 +304,7 @@ struct Atelier {
         for (auto& n : normes) n.resize(places);
         produits.resize(places);
         liste.resize(places / BLOC);
+        minima_blocs.resize(places / BLOC);
         colonnes.resize(static_cast<size_t>(largeur));
         meilleurs.resize(static_cast<size_t>(largeur));
     }
@@ -333,43 +344,54 @@ struct Atelier {
     }
 
     // First candidate of lowest cost for the current query, and its cost.
-    // The cost of the seed candidate bounds the search: a block whose
-    // partial costs all exceed it holds neither the best nor a tie.
+    // A seed candidate's cost bounds the search: a block whose partial costs
+    // all exceed it holds neither the best nor a tie. The seed is the better
+    // of `graine` and the candidate of lowest cost over the first stage.
     int meilleur(Noyau noyau, int graine, int32_t& cout) {
-        const int32_t seuil = cout_de(graine);
-        int vivants = nombre_blocs();
+        const int nombre_b = nombre_blocs();
+        int vivants = nombre_b;
         for (int b = 0; b < vivants; ++b) liste[static_cast<size_t>(b)] = b;
-        for (int s = 0; s < ETAPES; ++s) {
+        int32_t* minima = minima_blocs.data();
+        noyau(Etape{requete, blocs.data(), FINS[0], FINS[1], normes[0].data(), normes_requete[0], 0, false, minima},
+              liste.data(), vivants, produits.data());
+        int32_t seuil = std::min(cout_de(graine), cout_de(premier_plus_bas(0, vivants)));
+        // Blocks whose first-stage costs all exceed the bound are dropped.
+        vivants = 0;
+        for (int b = 0; b < nombre_b; ++b)
+            if (minima[b] <= seuil) liste[static_cast<size_t>(vivants++)] = b;
+        for (int s = 1; s < ETAPES; ++s) {
             const bool derniere = s == ETAPES - 1;
-            const Etape e{requete, blocs.data(), FINS[s], FINS[s + 1], derniere ? nullptr : normes[s].data(),
-                          normes_requete[s], seuil};
-            vivants = noyau(e, liste.data(), vivants, produits.data());
+            vivants = noyau(Etape{requete, blocs.data(), FINS[s], FINS[s + 1], normes[s].data(), normes_requete[s],
+                                  seuil, true, derniere ? minima : nullptr},
+                            liste.data(), vivants, produits.data());
         }
         // The seed's block is always kept (its partial costs never exceed
         // its cost) and the kept blocks stay in increasing order, so the
         // first candidate at the lowest cost is the one wanted.
-        const int32_t* n = normes[ETAPES - 1].data();
-        const int32_t na = normes_requete[ETAPES - 1];
-        int32_t plus_bas = seuil;
+        const int k = premier_plus_bas(ETAPES - 1, vivants);
+        cout = na_plus(ETAPES - 1, k);
+        return k;
+    }
+
+    // Cost of candidate k over the stages up to s, from its dot product.
+    int32_t na_plus(int s, int k) const {
+        return normes_requete[s] + normes[s][static_cast<size_t>(k)] - 2 * produits[static_cast<size_t>(k)];
+    }
+    // First candidate of the lowest cost over the stages up to s, among the
+    // `vivants` blocks of the list, whose minima are up to date.
+    int premier_plus_bas(int s, int vivants) const {
+        int32_t plus_bas = NORME_VIDE;
+        int premier = liste[0];
         for (int i = 0; i < vivants; ++i) {
-            int32_t* c = produits.data() + static_cast<size_t>(liste[static_cast<size_t>(i)]) * BLOC;
-            const int32_t* nb = n + static_cast<size_t>(liste[static_cast<size_t>(i)]) * BLOC;
-            for (int k = 0; k < BLOC; ++k) {
-                c[k] = na + nb[k] - 2 * c[k];
-                plus_bas = std::min(plus_bas, c[k]);
+            const int b = liste[static_cast<size_t>(i)];
+            if (minima_blocs[static_cast<size_t>(b)] < plus_bas) {
+                plus_bas = minima_blocs[static_cast<size_t>(b)];
+                premier = b;
             }
         }
-        int meilleur_k = -1;
-        for (int i = 0; i < vivants && meilleur_k < 0; ++i) {
-            const int b = liste[static_cast<size_t>(i)];
-            for (int k = b * BLOC; k < (b + 1) * BLOC; ++k)
-                if (produits[static_cast<size_t>(k)] == plus_bas) {
-                    meilleur_k = k;
-                    break;
-                }
-        }
-        cout = plus_bas;
-        return meilleur_k;
+        int k = premier * BLOC;
+        while (na_plus(s, k) != plus_bas) ++k;
+        return k;
     }
 };
 
