@@ -161,36 +161,50 @@ int etape_avx2(const Etape& e, int* liste, int nombre, int32_t* produits) {
 // from themselves, which -Wmaybe-uninitialized reports inside every user.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// Stages of L term pairs: the L broadcast query pairs stay in registers for
+// the whole list of blocks.
+template <int L>
 __attribute__((target("avx512f,avx512bw,avx512vnni")))
-int etape_avx512(const Etape& e, int* liste, int nombre, int32_t* produits) {
+int etape_avx512_longueur(const Etape& e, int* liste, int nombre, int32_t* produits) {
+    __m512i q[L];
+    for (int t = 0; t < L; ++t) q[t] = _mm512_set1_epi32(e.requete[e.t0 + t]);
+    const __m512i n = _mm512_set1_epi32(e.norme), seuil = _mm512_set1_epi32(e.seuil);
     int gardes = 0;
-    const __m512i n = _mm512_set1_epi32(e.norme);
     for (int i = 0; i < nombre; ++i) {
         const int b = liste[i];
-        const __m512i* p = reinterpret_cast<const __m512i*>(bloc(e, b));
+        const __m512i* p = reinterpret_cast<const __m512i*>(bloc(e, b)) + e.t0;
         int32_t* o = produits + b * BLOC;
         // Four independent sums hide the latency of the multiply-add.
-        __m512i s0 = e.t0 == 0 ? _mm512_setzero_si512() : _mm512_loadu_si512(o);
-        __m512i s1 = _mm512_setzero_si512(), s2 = s1, s3 = s1;
-        int t = e.t0;
-        for (; t + 4 <= e.t1; t += 4) {
-            s0 = _mm512_dpwssd_epi32(s0, _mm512_set1_epi32(e.requete[t]), _mm512_loadu_si512(p + t));
-            s1 = _mm512_dpwssd_epi32(s1, _mm512_set1_epi32(e.requete[t + 1]), _mm512_loadu_si512(p + t + 1));
-            s2 = _mm512_dpwssd_epi32(s2, _mm512_set1_epi32(e.requete[t + 2]), _mm512_loadu_si512(p + t + 2));
-            s3 = _mm512_dpwssd_epi32(s3, _mm512_set1_epi32(e.requete[t + 3]), _mm512_loadu_si512(p + t + 3));
+        __m512i s[4] = {e.t0 == 0 ? _mm512_setzero_si512() : _mm512_loadu_si512(o), _mm512_setzero_si512(),
+                        _mm512_setzero_si512(), _mm512_setzero_si512()};
+        for (int t = 0; t < L; ++t) s[t % 4] = _mm512_dpwssd_epi32(s[t % 4], q[t], _mm512_loadu_si512(p + t));
+        const __m512i somme = _mm512_add_epi32(_mm512_add_epi32(s[0], s[1]), _mm512_add_epi32(s[2], s[3]));
+        _mm512_storeu_si512(o, somme);
+        const __m512i c =
+            _mm512_sub_epi32(_mm512_add_epi32(n, _mm512_loadu_si512(e.normes + b * BLOC)), _mm512_add_epi32(somme, somme));
+        bool garder;
+        if (e.minima) {
+            __m512i m = _mm512_min_epi32(c, _mm512_shuffle_i32x4(c, c, _MM_SHUFFLE(1, 0, 3, 2)));
+            m = _mm512_min_epi32(m, _mm512_shuffle_i32x4(m, m, _MM_SHUFFLE(2, 3, 0, 1)));
+            __m128i r = _mm512_castsi512_si128(m);
+            r = _mm_min_epi32(r, _mm_shuffle_epi32(r, _MM_SHUFFLE(1, 0, 3, 2)));
+            r = _mm_min_epi32(r, _mm_shuffle_epi32(r, _MM_SHUFFLE(2, 3, 0, 1)));
+            garder = conclure(e, b, _mm_cvtsi128_si32(r));
+        } else {
+            garder = !e.filtrer || _mm512_cmple_epi32_mask(c, seuil) != 0;
         }
-        for (; t < e.t1; ++t) s0 = _mm512_dpwssd_epi32(s0, _mm512_set1_epi32(e.requete[t]), _mm512_loadu_si512(p + t));
-        const __m512i s = _mm512_add_epi32(_mm512_add_epi32(s0, s1), _mm512_add_epi32(s2, s3));
-        _mm512_storeu_si512(o, s);
-        const __m512i c = _mm512_sub_epi32(_mm512_add_epi32(n, _mm512_loadu_si512(e.normes + b * BLOC)), _mm512_add_epi32(s, s));
-        __m512i m = _mm512_min_epi32(c, _mm512_shuffle_i32x4(c, c, _MM_SHUFFLE(1, 0, 3, 2)));
-        m = _mm512_min_epi32(m, _mm512_shuffle_i32x4(m, m, _MM_SHUFFLE(2, 3, 0, 1)));
-        __m128i q = _mm512_castsi512_si128(m);
-        q = _mm_min_epi32(q, _mm_shuffle_epi32(q, _MM_SHUFFLE(1, 0, 3, 2)));
-        q = _mm_min_epi32(q, _mm_shuffle_epi32(q, _MM_SHUFFLE(2, 3, 0, 1)));
-        if (conclure(e, b, _mm_cvtsi128_si32(q))) liste[gardes++] = b;
+        if (garder) liste[gardes++] = b;
     }
     return gardes;
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vnni")))
+int etape_avx512(const Etape& e, int* liste, int nombre, int32_t* produits) {
+    switch (e.t1 - e.t0) {
+        case 8: return etape_avx512_longueur<8>(e, liste, nombre, produits);
+        case 12: return etape_avx512_longueur<12>(e, liste, nombre, produits);
+        default: return etape_sse2(e, liste, nombre, produits);
+    }
 }
 #pragma GCC diagnostic pop
 #endif
@@ -293,6 +307,7 @@ struct Atelier {
     std::vector<int32_t> normes[ETAPES];
     std::vector<int> liste;
     std::vector<int32_t> minima_blocs;
+    std::vector<int16_t> termes;  // term by term, candidate by candidate
     int nombre = 0;  // candidates stored
     int32_t requete[PAIRES];
     int32_t normes_requete[ETAPES];
@@ -310,21 +325,46 @@ struct Atelier {
     }
     int nombre_blocs() const { return (nombre + BLOC - 1) / BLOC; }
 
-    // Stores the window at `indice` as candidate k.
-    void ranger(const std::vector<int16_t>* canal, const Images& im, size_t indice, int k) {
-        fenetre(canal, im, indice, a);
-        int32_t n[ETAPES];
-        normes_partielles(a, n);
-        for (int s = 0; s < ETAPES; ++s) normes[s][static_cast<size_t>(k)] = n[s];
-        int32_t* p = blocs.data() + static_cast<size_t>(k / BLOC) * PAIRES * BLOC + k % BLOC;
-        for (int t = 0; t < PAIRES; ++t) p[t * BLOC] = paire(a[2 * t], a[2 * t + 1]);
-    }
-    // Zero windows that can never win fill the last block.
-    void completer() {
-        for (int k = nombre; k < nombre_blocs() * BLOC; ++k) {
-            for (auto& n : normes) n[static_cast<size_t>(k)] = NORME_VIDE;
-            int32_t* p = blocs.data() + static_cast<size_t>(k / BLOC) * PAIRES * BLOC + k % BLOC;
-            for (int t = 0; t < PAIRES; ++t) p[t * BLOC] = 0;
+    // Stores the windows of the row starting at linear index `ligne` as the
+    // candidates: the columns listed in `choix` (`nombre` of them), or all
+    // `nombre` columns in order when `choix` is null. Term by term over the
+    // candidates, so that the loops run over contiguous memory.
+    void ranger(const std::vector<int16_t>* canal, const Images& im, size_t ligne, const int32_t* choix, int n) {
+        nombre = n;
+        const int places = nombre_blocs() * BLOC;
+        termes.resize(static_cast<size_t>(UTILES) * static_cast<size_t>(places));
+        const ptrdiff_t w = im.largeur;
+        int u = 0;
+        for (int c = 0; c < 3; ++c) {
+            const int16_t* centres = canal[c].data() + im.marge + ligne;
+            for (ptrdiff_t dy = -2; dy <= 2; ++dy)
+                for (ptrdiff_t dx = -2; dx <= 2; ++dx) {
+                    if (dy == 0 && dx == 0) continue;
+                    const int16_t* voisins = centres + dy * w + dx;
+                    int16_t* v = termes.data() + static_cast<size_t>(u++) * static_cast<size_t>(places);
+                    if (choix)
+                        for (int k = 0; k < n; ++k) v[k] = static_cast<int16_t>(voisins[choix[k]] - centres[choix[k]]);
+                    else
+                        for (int k = 0; k < n; ++k) v[k] = static_cast<int16_t>(voisins[k] - centres[k]);
+                    std::fill(v + n, v + places, 0);
+                }
+        }
+        for (int b = 0; b < places / BLOC; ++b)
+            for (int t = 0; t < PAIRES; ++t) {
+                const int16_t* bas = termes.data() + static_cast<size_t>(2 * t) * places + b * BLOC;
+                const int16_t* haut = bas + places;
+                int32_t* p = blocs.data() + (static_cast<size_t>(b) * PAIRES + t) * BLOC;
+                for (int k = 0; k < BLOC; ++k) p[k] = paire(bas[k], haut[k]);
+            }
+        std::vector<int32_t>& somme = produits;  // free until the first query
+        std::fill(somme.begin(), somme.begin() + places, 0);
+        for (int s = 0; s < ETAPES; ++s) {
+            for (int t = 2 * FINS[s]; t < 2 * FINS[s + 1]; ++t) {
+                const int16_t* v = termes.data() + static_cast<size_t>(t) * places;
+                for (int k = 0; k < places; ++k) somme[k] += v[k] * v[k];
+            }
+            std::copy(somme.begin(), somme.begin() + places, normes[s].begin());
+            std::fill(normes[s].begin() + n, normes[s].begin() + places, NORME_VIDE);  // never the best
         }
     }
     // Makes the window at `indice` the query.
@@ -481,9 +521,7 @@ void ligne_aller(const Travail& t, int y, Atelier& at) {
         return;
     }
 
-    at.nombre = nombre;
-    for (int k = 0; k < nombre; ++k) at.ranger(t.images->d, *t.images, ligne + at.colonnes[k], k);
-    at.completer();
+    at.ranger(t.images->d, *t.images, ligne, at.colonnes.data(), nombre);
     int graine = 0;  // neighbours have similar disparities: start from the last best
     for (int x = 0; x < w; ++x) {
         if (t.contours_g[ligne + x] != 0) continue;
@@ -506,9 +544,7 @@ void ligne_retour(const Travail& t, int y, Atelier& at) {
     // The best left column depends only on the right column: one search each.
     std::fill(at.meilleurs.begin(), at.meilleurs.begin() + w, -1);
     if (t.images) {
-        at.nombre = w;
-        for (int j = 0; j < w; ++j) at.ranger(t.images->g, *t.images, ligne + j, j);
-        at.completer();
+        at.ranger(t.images->g, *t.images, ligne, nullptr, w);
     }
     const size_t n = static_cast<size_t>(w) * static_cast<size_t>(t.hauteur);
     for (int x = 0; x < w; ++x) {
