@@ -24,7 +24,10 @@
 // The candidate windows of a row are stored in blocks of 16, interleaved so
 // that one 32-bit lane holds two consecutive terms of one candidate: a
 // multiply-add of the broadcast term pair of the query against a block row
-// gives 16 partial dot products at once, with no horizontal sum.
+// gives 16 partial dot products at once, with no horizontal sum. The search
+// runs in stages over the terms and drops the blocks whose cost over the
+// terms seen so far already exceeds a seed candidate's full cost: costs only
+// grow with more terms, so the result is the one of the full search.
 //
 // Windows that reach before the first or past the last element (a centre in
 // the third row at column 0 or 1, or in the third row from the end at one of
@@ -286,7 +289,7 @@ void fenetre(const std::vector<int16_t>* canal, const Images& im, size_t indice,
 constexpr int ETAPES = 4;
 constexpr int FINS[ETAPES + 1] = {0, 8, 16, 24, PAIRES};
 
-// Squared norms of the terms of the first `FINS[s + 1]` pairs, s = 0..2.
+// Squared norms of the terms of the first FINS[s + 1] pairs, for each stage s.
 void normes_partielles(const int16_t* a, int32_t normes[ETAPES]) {
     int32_t somme = 0;
     for (int s = 0; s < ETAPES; ++s) {
