@@ -1,7 +1,9 @@
 // Generated floor scenes through the five steps: the plane printed by step 5
 // is the generated floor, and the floor's pixels are labelled as the plane.
 #include "atelier.h"
+#include "correlation.h"
 #include "espace.h"
+#include "reference.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +75,44 @@ TEST(Scene, PipelineFindsTheGeneratedFloor) {
         EXPECT_GE(sol_rouge, sol * 9 / 10) << "a = " << a;
         EXPECT_GT(boite, 100) << "a = " << a;
         EXPECT_LE(boite_rouge, boite / 10) << "a = " << a;
+    }
+}
+
+// Real contours and colours from steps 1 to 3: every kernel path gives the
+// disparities of the literal matching (on a band of rows, to stay quick).
+TEST(Scene, FastMatchingEqualsTheLiteralFormOnTheScene) {
+    Atelier atelier;
+    std::string sortie;
+    const std::string commande = std::string(PROG_SCENE) + "' -a 0.7 '" + CHEMIN_IMAGE_G + "' '" + CHEMIN_IMAGE_D;
+    ASSERT_EQ(lancer(commande, "", sortie), 0) << sortie;
+    for (const char* programme : {PROG_ETAPE1, PROG_ETAPE2, PROG_ETAPE3}) lancer_ou_echouer(programme);
+    const char* noms[8] = {"tableaux/image_g_contours_large.txt", "tableaux/image_d_contours_large.txt",
+                           "tableaux/couleurRg_egalisee.txt",     "tableaux/couleurRd_egalisee.txt",
+                           "tableaux/couleurGg_egalisee.txt",     "tableaux/couleurGd_egalisee.txt",
+                           "tableaux/couleurBg_egalisee.txt",     "tableaux/couleurBd_egalisee.txt"};
+    std::vector<int> t[8];
+    for (int k = 0; k < 8; ++k) {
+        t[k].resize(W * H);
+        ASSERT_TRUE(lire_table(noms[k], t[k].size(), t[k].data())) << noms[k];
+    }
+    exclure_bords(t[0].data(), W, H);
+    constexpr int PREMIERE = 28, FIN = 40;  // rows of floor and box; the others are left out
+    for (int k = 0; k < W * H; ++k)
+        if (k < PREMIERE * W || k >= FIN * W) t[0][k] = 255;
+    const Canaux c{t[2].data(), t[3].data(), t[4].data(), t[5].data(), t[6].data(), t[7].data()};
+    std::vector<int> attendu = aller_reference(c, t[0].data(), t[1].data(), W, H);
+    retour_reference(c, W, H, attendu);
+    int gardees = 0;
+    for (int k = PREMIERE * W; k < FIN * W; ++k) gardees += attendu[k] != 0;
+    EXPECT_GT(gardees, 200);
+    for (Chemin chemin : {Chemin::scalaire, Chemin::sse2, Chemin::avx2, Chemin::avx512}) {
+        if (!chemin_disponible(chemin)) continue;
+        Reglages r;
+        r.chemin = chemin;
+        std::vector<int> d(W * H);
+        passe_aller(c, t[0].data(), t[1].data(), W, H, d.data(), r);
+        verification_retour(c, W, H, d.data(), r);
+        EXPECT_EQ(d, attendu) << "path " << static_cast<int>(chemin);
     }
 }
 
