@@ -269,23 +269,56 @@ void preparer(const Canaux& c, int largeur, int hauteur, Images& im) {
     }
 }
 
+// Order of the 72 terms (channel, row offset, column offset). The sum does
+// not depend on it; the staged search does: the first terms should tell
+// windows apart best, so the outer ring of the window comes first, each of
+// its positions in another channel, then the same ring in the other
+// channels, then the inner ring.
+struct Terme {
+    int canal, dy, dx;
+};
+
+struct Ordre {
+    Terme t[UTILES];
+};
+
+constexpr Ordre ordre_des_termes() {
+    Ordre o{};
+    int anneau[16][2] = {}, interieur[8][2] = {};
+    int na = 0, ni = 0;
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            if (dy == 0 && dx == 0) continue;
+            const bool exterieur = dy == -2 || dy == 2 || dx == -2 || dx == 2;
+            int* p = exterieur ? anneau[na++] : interieur[ni++];
+            p[0] = dy;
+            p[1] = dx;
+        }
+    int u = 0;
+    for (int tour = 0; tour < 3; ++tour)
+        for (int p = 0; p < 16; ++p) o.t[u++] = Terme{(p + tour) % 3, anneau[p][0], anneau[p][1]};
+    for (int tour = 0; tour < 3; ++tour)
+        for (int p = 0; p < 8; ++p) o.t[u++] = Terme{(p + tour) % 3, interieur[p][0], interieur[p][1]};
+    return o;
+}
+
+constexpr Ordre ORDRE = ordre_des_termes();
+
 // Centred window of the pixel at linear index `indice` into a[0..71].
 void fenetre(const std::vector<int16_t>* canal, const Images& im, size_t indice, int16_t* a) {
     const ptrdiff_t w = im.largeur;
     const ptrdiff_t centre = static_cast<ptrdiff_t>(im.marge + indice);
-    int t = 0;
-    for (int k = 0; k < 3; ++k) {
-        const int16_t* p = canal[k].data();
-        const int16_t v0 = p[centre];
-        for (ptrdiff_t dy = -2; dy <= 2; ++dy)
-            for (ptrdiff_t dx = -2; dx <= 2; ++dx)
-                if (dy != 0 || dx != 0) a[t++] = static_cast<int16_t>(p[centre + dy * w + dx] - v0);
+    for (int u = 0; u < UTILES; ++u) {
+        const Terme& t = ORDRE.t[u];
+        const int16_t* p = canal[t.canal].data();
+        a[u] = static_cast<int16_t>(p[centre + t.dy * w + t.dx] - p[centre]);
     }
 }
 
 // The search runs in stages over the term pairs [0,8), [8,16), [16,24),
-// [24,36); after each but the last, blocks that cannot beat the seed are
-// dropped. (Stages of 8 pairs dropped the most work on real photographs.)
+// [24,36) (the outer ring three times, then the inner ring); after each but
+// the last, blocks that cannot beat the seed are dropped. These stages
+// dropped the most work on real photographs.
 constexpr int ETAPES = 4;
 constexpr int FINS[ETAPES + 1] = {0, 8, 16, 24, PAIRES};
 
@@ -337,20 +370,16 @@ struct Atelier {
         const int places = nombre_blocs() * BLOC;
         termes.resize(static_cast<size_t>(UTILES) * static_cast<size_t>(places));
         const ptrdiff_t w = im.largeur;
-        int u = 0;
-        for (int c = 0; c < 3; ++c) {
-            const int16_t* centres = canal[c].data() + im.marge + ligne;
-            for (ptrdiff_t dy = -2; dy <= 2; ++dy)
-                for (ptrdiff_t dx = -2; dx <= 2; ++dx) {
-                    if (dy == 0 && dx == 0) continue;
-                    const int16_t* voisins = centres + dy * w + dx;
-                    int16_t* v = termes.data() + static_cast<size_t>(u++) * static_cast<size_t>(places);
-                    if (choix)
-                        for (int k = 0; k < n; ++k) v[k] = static_cast<int16_t>(voisins[choix[k]] - centres[choix[k]]);
-                    else
-                        for (int k = 0; k < n; ++k) v[k] = static_cast<int16_t>(voisins[k] - centres[k]);
-                    std::fill(v + n, v + places, 0);
-                }
+        for (int u = 0; u < UTILES; ++u) {
+            const Terme& t = ORDRE.t[u];
+            const int16_t* centres = canal[t.canal].data() + im.marge + ligne;
+            const int16_t* voisins = centres + t.dy * w + t.dx;
+            int16_t* v = termes.data() + static_cast<size_t>(u) * static_cast<size_t>(places);
+            if (choix)
+                for (int k = 0; k < n; ++k) v[k] = static_cast<int16_t>(voisins[choix[k]] - centres[choix[k]]);
+            else
+                for (int k = 0; k < n; ++k) v[k] = static_cast<int16_t>(voisins[k] - centres[k]);
+            std::fill(v + n, v + places, 0);
         }
         for (int b = 0; b < places / BLOC; ++b)
             for (int t = 0; t < PAIRES; ++t) {
