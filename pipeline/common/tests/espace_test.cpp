@@ -135,3 +135,35 @@ TEST(Touche, WithoutTerminalReadsOneByteOrEndOfInput) {
     EXPECT_EQ(attendre_touche(), 'y');
     EXPECT_EQ(attendre_touche(), -1);
 }
+
+TEST(Table, ByteWriterAddsTwoHundredFiftySixToNegatives) {
+    Atelier a;
+    const int v[5] = {-3, -128, 0, 200, 255};
+    ASSERT_TRUE(ecrire_table_octets("tableaux/t.txt", 5, v));
+    EXPECT_EQ(a.lire_texte("tableaux/t.txt"), "253\n128\n0\n200\n255\n");
+    EXPECT_FALSE(ecrire_table("absent/t.txt", 5, v));
+    EXPECT_TRUE(valeurs_octets(v + 2, 3));
+    EXPECT_FALSE(valeurs_octets(v, 5));
+    const int grand[1] = {256};
+    EXPECT_FALSE(valeurs_octets(grand, 1));
+}
+
+TEST(Description, WrittenAsFourPercentDLines) {
+    Atelier a;
+    ASSERT_TRUE(ecrire_description(Description{78, 24, 3, 2}));
+    EXPECT_EQ(a.lire_texte(CHEMIN_DESCRIPTION), "78\n24\n3\n2\n");
+}
+
+TEST(ImageGrise, WholeFileIsHeaderPlusPixelArray) {
+    // 3x2 with a header copied from an input whose bytes hold 10s.
+    Atelier a;
+    std::vector<uint8_t> entete(54, 10);
+    const int v[6] = {1, 2, 3, 4, 5, 6};
+    ASSERT_TRUE(ecrire_image_grise("images_traitees/g.bmp", v, 3, 2, entete, false));
+    std::vector<uint8_t> attendu(54, 11);
+    for (int r = 0; r < 2; ++r) {
+        for (int c = 0; c < 3; ++c) attendu.insert(attendu.end(), 3, static_cast<uint8_t>(v[r * 3 + c]));
+        attendu.insert(attendu.end(), 3, 0);
+    }
+    EXPECT_EQ(a.lire("images_traitees/g.bmp"), attendu);
+}
