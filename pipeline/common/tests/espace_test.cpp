@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
 TEST(ChampEntete, LittleEndianUnsigned) {
     const uint8_t o[3] = {0x0A, 0x01, 0xFF};
     EXPECT_EQ(champ_entete(o, 2), 266);
@@ -166,4 +171,28 @@ TEST(ImageGrise, WholeFileIsHeaderPlusPixelArray) {
         attendu.insert(attendu.end(), 3, 0);
     }
     EXPECT_EQ(a.lire("images_traitees/g.bmp"), attendu);
+}
+
+TEST(Touche, OnATerminalReadsOneRawKeyAndRestoresTheMode) {
+    int maitre, esclave;
+    ASSERT_EQ(openpty(&maitre, &esclave, nullptr, nullptr, nullptr), 0);
+    const int ancien_stdin = dup(STDIN_FILENO);
+    ASSERT_EQ(dup2(esclave, STDIN_FILENO), STDIN_FILENO);
+    termios avant;
+    ASSERT_EQ(tcgetattr(STDIN_FILENO, &avant), 0);
+    // Ctrl-C arrives as a key: no signal, and no Enter needed.
+    ASSERT_EQ(write(maitre, "\x03zy", 3), 3);
+    EXPECT_EQ(attendre_touche(), 3);
+    EXPECT_EQ(attendre_touche(), 'z');
+    termios apres;
+    ASSERT_EQ(tcgetattr(STDIN_FILENO, &apres), 0);
+    EXPECT_EQ(apres.c_lflag, avant.c_lflag);
+    // Nothing was echoed back to the terminal.
+    fcntl(maitre, F_SETFL, O_NONBLOCK);
+    char echo[8];
+    EXPECT_LE(read(maitre, echo, sizeof echo), 0);
+    dup2(ancien_stdin, STDIN_FILENO);
+    close(ancien_stdin);
+    close(esclave);
+    close(maitre);
 }
