@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* message;
     if (!verifier_images(message)) return 0;
     const Description d = lire_dimensions();
+    dimensions_identiques(d);
     std::vector<uint8_t> g = lire_image(CHEMIN_IMAGE_G, static_cast<size_t>(d.taille_fichier));
     std::vector<uint8_t> dr = lire_image(CHEMIN_IMAGE_D, static_cast<size_t>(d.taille_fichier));
     if (!extraire_pixels(g, dr, d)) return 0;

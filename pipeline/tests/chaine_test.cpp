@@ -92,9 +92,12 @@ TEST(Etape1, FailuresPrintTheMessageWaitAndWriteNothing) {
         {"left absent", {}, bon, BANNIERE_1 + "\n\nERREUR: Image gauche absente\n" + TOUCHE},
         {"left 8 bits", huit_bits, bon, BANNIERE_1 + "\n\nERREUR: Image gauche pas 24 bits\n" + TOUCHE},
         {"right absent", bon, {}, BANNIERE_1 + "\n\nERREUR: Image droite absente\n" + TOUCHE},
+        {"right of another size", bon, fabriquer_bmp(5, 4, std::vector<uint8_t>(60, 7)),
+         BANNIERE_1 + "largeur = 4\nhauteur = 4\ntaille fichier = 102\ntaille image = 48\n" +
+             "\n\nERREUR: Images gauche et droite de dimensions differentes\n" + TOUCHE},
         {"size field 0", taille_nulle, bon,
          BANNIERE_1 + "largeur = 4\nhauteur = 4\ntaille fichier = 102\ntaille image = 0\nMauvaise taille de l'image" + TOUCHE},
-        {"top-down", haut_en_bas, bon,
+        {"top-down", haut_en_bas, haut_en_bas,
          BANNIERE_1 + "largeur = 4\nhauteur = 65532\ntaille fichier = 102\ntaille image = 48\nMauvaise taille de l'image" +
              TOUCHE},
         {"file size below pixel size", fichier_court, bon,

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 TEST(ChampEntete, LittleEndianUnsigned) {
@@ -180,10 +181,24 @@ TEST(Touche, OnATerminalReadsOneRawKeyAndRestoresTheMode) {
     ASSERT_EQ(dup2(esclave, STDIN_FILENO), STDIN_FILENO);
     termios avant;
     ASSERT_EQ(tcgetattr(STDIN_FILENO, &avant), 0);
-    // Ctrl-C arrives as a key: no signal, and no Enter needed.
-    ASSERT_EQ(write(maitre, "\x03zy", 3), 3);
+    // Ctrl-C arrives as a key: no signal, and no Enter needed. It is typed
+    // once the wait has switched the terminal to raw mode, as a user would.
+    std::thread clavier([&] {
+        termios mode;
+        for (int essai = 0; essai < 2000; ++essai) {
+            if (tcgetattr(esclave, &mode) == 0 && !(mode.c_lflag & ICANON)) break;
+            usleep(1000);
+        }
+        EXPECT_EQ(write(maitre, "\x03", 1), 1);
+        // Should Ctrl-C have been swallowed, a second key ends the wait.
+        for (int essai = 0; essai < 1000; ++essai) {
+            if (tcgetattr(esclave, &mode) == 0 && (mode.c_lflag & ICANON)) return;
+            usleep(1000);
+        }
+        EXPECT_EQ(write(maitre, "z", 1), 1);
+    });
     EXPECT_EQ(attendre_touche(), 3);
-    EXPECT_EQ(attendre_touche(), 'z');
+    clavier.join();
     termios apres;
     ASSERT_EQ(tcgetattr(STDIN_FILENO, &apres), 0);
     EXPECT_EQ(apres.c_lflag, avant.c_lflag);
