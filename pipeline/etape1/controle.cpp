@@ -72,6 +72,12 @@ Description lire_dimensions() {
     return d;
 }
 
+bool dimensions_identiques(const Description& d) {
+    uint8_t entete[54];
+    lire_entete_54(CHEMIN_IMAGE_D, entete);
+    return champ_entete(entete + 18, 2) == d.largeur && champ_entete(entete + 22, 2) == d.hauteur;
+}
+
 std::vector<uint8_t> lire_image(const char* chemin, size_t taille) {
     std::vector<uint8_t> octets(taille, 0);
     FILE* f = std::fopen(chemin, "rb");

@@ -15,6 +15,10 @@ bool verifier_images(const char*& message);
 // each one as soon as it is read: largeur, hauteur, taille fichier, taille image.
 Description lire_dimensions();
 
+// True when the right input's header gives the same width and height as `d`
+// (the right image is cut and compacted with the left image's layout).
+bool dimensions_identiques(const Description& d);
+
 // The first `taille` bytes of a file, zero-filled past its end (empty file
 // contents when it cannot be opened).
 std::vector<uint8_t> lire_image(const char* chemin, size_t taille);

@@ -12,6 +12,7 @@ int main() {
     if (!verifier_images(message)) abandonner(message);
 
     const Description d = lire_dimensions();
+    if (!dimensions_identiques(d)) abandonner("\n\nERREUR: Images gauche et droite de dimensions differentes\n");
 
     std::vector<uint8_t> gauche = lire_image(CHEMIN_IMAGE_G, static_cast<size_t>(d.taille_fichier));
     std::vector<uint8_t> droite = lire_image(CHEMIN_IMAGE_D,

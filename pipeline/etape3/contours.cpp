@@ -52,7 +52,24 @@ void lisser(int* image, int* brouillon, int largeur, int hauteur) {
         const int* y2 = y + 2 * w;
         for (size_t c = 0; c < w; ++c) y[c] = terme_entree_premiere(y[c], y1[c], y2[c]);
     }
-    for (size_t r = 0; r < h; ++r) {
+    // Row passes: each row's recursion is a chain of dependent steps, so
+    // blocks of rows advance side by side to keep the processor busy.
+    constexpr size_t BLOC = 8;
+    size_t r = 0;
+    for (; w >= 3 && r + BLOC <= h; r += BLOC) {
+        int* l = image + r * w;
+        for (size_t c = 2; c < w; ++c)
+            for (size_t k = 0; k < BLOC; ++k) {
+                int* y = l + k * w;
+                y[c] = terme_precedente_premiere(y[c], y[c - 1], y[c - 2]);
+            }
+        for (size_t c = w - 2; c-- > 0;)
+            for (size_t k = 0; k < BLOC; ++k) {
+                int* y = l + k * w;
+                y[c] = terme_entree_premiere(y[c], y[c + 1], y[c + 2]);
+            }
+    }
+    for (; r < h; ++r) {
         int* ligne = image + r * w;
         filtre_recursif(ligne, ligne, w, false, ORDRE_PRECEDENTE_PREMIERE);
         filtre_recursif(ligne, ligne, w, true, ORDRE_ENTREE_PREMIERE);
@@ -66,17 +83,20 @@ void laplacien(const int* lisse, int* sortie, int* brouillon, int largeur, int h
     int* L = brouillon;
     // Starting from 255 and 0 keeps max - min >= 255.
     int64_t max = 255, min = 0;
-    for (size_t r = 1; r + 1 < h; ++r)
+    for (size_t r = 1; r + 1 < h; ++r) {
+        const int* a = lisse + (r - 1) * w;
+        const int* b = a + w;
+        const int* c3 = b + w;
+        int* l = L + r * w;
         for (size_t c = 1; c + 1 < w; ++c) {
-            const size_t k = r * w + c;
-            int64_t voisins = 0;
-            for (size_t rr = k - w; rr <= k + w; rr += w)
-                voisins += static_cast<int64_t>(lisse[rr - 1]) + lisse[rr] + lisse[rr + 1];
-            const int64_t v = 9 * static_cast<int64_t>(lisse[k]) - voisins;
-            L[k] = static_cast<int>(v);
+            const int64_t voisins = static_cast<int64_t>(a[c - 1]) + a[c] + a[c + 1] + b[c - 1] + b[c + 1] +
+                                    c3[c - 1] + c3[c] + c3[c + 1];
+            const int64_t v = 8 * static_cast<int64_t>(b[c]) - voisins;
+            l[c] = static_cast<int>(v);
             max = std::max(max, v);
             min = std::min(min, v);
         }
+    }
     std::fill(sortie, sortie + n, 255);
     for (size_t r = 1; r + 1 < h; ++r)
         for (size_t c = 1; c + 1 < w; ++c) {
@@ -85,13 +105,14 @@ void laplacien(const int* lisse, int* sortie, int* brouillon, int largeur, int h
         }
     std::copy(sortie, sortie + n, brouillon);
     const int* t = brouillon;
-    for (size_t r = 1; r + 1 < h; ++r)
-        for (size_t c = 1; c + 1 < w; ++c) {
-            const size_t k = r * w + c;
-            int somme = 0;
-            for (size_t rr = k - w; rr <= k + w; rr += w) somme += t[rr - 1] + t[rr] + t[rr + 1];
-            sortie[k] = somme / 9;
-        }
+    for (size_t r = 1; r + 1 < h; ++r) {
+        const int* a = t + (r - 1) * w;
+        const int* b = a + w;
+        const int* c3 = b + w;
+        int* o = sortie + r * w;
+        for (size_t c = 1; c + 1 < w; ++c)
+            o[c] = (a[c - 1] + a[c] + a[c + 1] + b[c - 1] + b[c] + b[c + 1] + c3[c - 1] + c3[c] + c3[c + 1]) / 9;
+    }
     egaliser(sortie, n);
 }
 

@@ -19,6 +19,7 @@ void etape1_en_memoire() {
     const char* message;
     if (!verifier_images(message)) return;
     const Description d = lire_dimensions();
+    if (!dimensions_identiques(d)) return;
     std::vector<uint8_t> g = lire_image(CHEMIN_IMAGE_G, static_cast<size_t>(d.taille_fichier));
     std::vector<uint8_t> dr = lire_image(CHEMIN_IMAGE_D, static_cast<size_t>(d.taille_fichier));
     if (!extraire_pixels(g, dr, d)) return;

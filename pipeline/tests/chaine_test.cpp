@@ -92,9 +92,12 @@ TEST(Etape1, FailuresPrintTheMessageWaitAndWriteNothing) {
         {"left absent", {}, bon, BANNIERE_1 + "\n\nERREUR: Image gauche absente\n" + TOUCHE},
         {"left 8 bits", huit_bits, bon, BANNIERE_1 + "\n\nERREUR: Image gauche pas 24 bits\n" + TOUCHE},
         {"right absent", bon, {}, BANNIERE_1 + "\n\nERREUR: Image droite absente\n" + TOUCHE},
+        {"right of another size", bon, fabriquer_bmp(5, 4, std::vector<uint8_t>(60, 7)),
+         BANNIERE_1 + "largeur = 4\nhauteur = 4\ntaille fichier = 102\ntaille image = 48\n" +
+             "\n\nERREUR: Images gauche et droite de dimensions differentes\n" + TOUCHE},
         {"size field 0", taille_nulle, bon,
          BANNIERE_1 + "largeur = 4\nhauteur = 4\ntaille fichier = 102\ntaille image = 0\nMauvaise taille de l'image" + TOUCHE},
-        {"top-down", haut_en_bas, bon,
+        {"top-down", haut_en_bas, haut_en_bas,
          BANNIERE_1 + "largeur = 4\nhauteur = 65532\ntaille fichier = 102\ntaille image = 48\nMauvaise taille de l'image" +
              TOUCHE},
         {"file size below pixel size", fichier_court, bon,
@@ -172,9 +175,38 @@ TEST(Chaine, Steps1To3WriteEveryFileWithTheRightSizeAndContents) {
     laplacien(gris.data(), fins.data(), brouillon.data(), W, H);
     elargir_contours_combines(E.data(), fins.data(), W, H, P.data());
     EXPECT_EQ(a.lire_texte("tableaux/image_g_contours_large2.txt"), texte_table(E));
+    // The widened-contour picture left on disk is the combined one, row padding 0.
+    const std::vector<uint8_t> large = a.lire("images_traitees/image_g_contour_large.bmp");
+    for (int r = 0; r < H; ++r) {
+        const size_t ligne = 54 + static_cast<size_t>(r) * (3 * W + 2);
+        for (int c = 0; c < W; ++c) ASSERT_EQ(large[ligne + 3 * c + 1], E[static_cast<size_t>(r) * W + c]);
+        EXPECT_EQ(large[ligne + 3 * W], 0);
+        EXPECT_EQ(large[ligne + 3 * W + 1], 0);
+    }
     bool contour = false;
     for (int v : E) contour = contour || v == 0;
     EXPECT_TRUE(contour) << "the scene should give some contour";
+}
+
+TEST(Etape2, GreyTenIsStoredAsElevenInPicturesOnly) {
+    Atelier a;
+    // 4x2, no padding: grey levels 10, 20, 0 and 255 on the bottom row.
+    const std::vector<uint8_t> bgr = {10, 10, 10, 31, 20, 10, 0, 1, 1, 255, 255, 255,
+                                      10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10};
+    a.ecrire(CHEMIN_IMAGE_G, fabriquer_bmp(4, 2, bgr));
+    a.ecrire(CHEMIN_IMAGE_D, fabriquer_bmp(4, 2, std::vector<uint8_t>(24, 37)));
+    std::string sortie;
+    ASSERT_EQ(lancer(PROG_ETAPE1, "", sortie), 0);
+    ASSERT_EQ(lancer(PROG_ETAPE2, "", sortie), 0);
+    EXPECT_EQ(sortie, BANNIERE_2 + "Fin Partie 2 \n\n");
+    EXPECT_EQ(a.lire_texte("tableaux/niveau_gris_g.txt"), "10\n20\n0\n255\n10\n10\n10\n10\n");
+    const std::vector<uint8_t> entree = a.lire(CHEMIN_IMAGE_G);
+    std::vector<uint8_t> attendu(entree.begin(), entree.begin() + 54);
+    for (int gris : {11, 20, 0, 255, 11, 11, 11, 11}) attendu.insert(attendu.end(), 3, static_cast<uint8_t>(gris));
+    EXPECT_EQ(a.lire("images_traitees/image_g_niveaux_gris.bmp"), attendu);
+    // A uniform right image equalises to 255 in every channel.
+    EXPECT_EQ(a.lire_texte("tableaux/couleurRd_egalisee.txt"), texte_table(std::vector<int>(8, 255)));
+    EXPECT_EQ(a.lire_texte(CHEMIN_DESCRIPTION), "78\n24\n4\n2\n");
 }
 
 TEST(Lecteurs, MissingShortOrInvalidInputsStopBeforeWriting) {

@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
 TEST(ChampEntete, LittleEndianUnsigned) {
     const uint8_t o[3] = {0x0A, 0x01, 0xFF};
     EXPECT_EQ(champ_entete(o, 2), 266);
@@ -134,4 +140,74 @@ TEST(Touche, WithoutTerminalReadsOneByteOrEndOfInput) {
     EXPECT_EQ(attendre_touche(), 'x');
     EXPECT_EQ(attendre_touche(), 'y');
     EXPECT_EQ(attendre_touche(), -1);
+}
+
+TEST(Table, ByteWriterAddsTwoHundredFiftySixToNegatives) {
+    Atelier a;
+    const int v[5] = {-3, -128, 0, 200, 255};
+    ASSERT_TRUE(ecrire_table_octets("tableaux/t.txt", 5, v));
+    EXPECT_EQ(a.lire_texte("tableaux/t.txt"), "253\n128\n0\n200\n255\n");
+    EXPECT_FALSE(ecrire_table("absent/t.txt", 5, v));
+    EXPECT_TRUE(valeurs_octets(v + 2, 3));
+    EXPECT_FALSE(valeurs_octets(v, 5));
+    const int grand[1] = {256};
+    EXPECT_FALSE(valeurs_octets(grand, 1));
+}
+
+TEST(Description, WrittenAsFourPercentDLines) {
+    Atelier a;
+    ASSERT_TRUE(ecrire_description(Description{78, 24, 3, 2}));
+    EXPECT_EQ(a.lire_texte(CHEMIN_DESCRIPTION), "78\n24\n3\n2\n");
+}
+
+TEST(ImageGrise, WholeFileIsHeaderPlusPixelArray) {
+    // 3x2 with a header copied from an input whose bytes hold 10s.
+    Atelier a;
+    std::vector<uint8_t> entete(54, 10);
+    const int v[6] = {1, 2, 3, 4, 5, 6};
+    ASSERT_TRUE(ecrire_image_grise("images_traitees/g.bmp", v, 3, 2, entete, false));
+    std::vector<uint8_t> attendu(54, 11);
+    for (int r = 0; r < 2; ++r) {
+        for (int c = 0; c < 3; ++c) attendu.insert(attendu.end(), 3, static_cast<uint8_t>(v[r * 3 + c]));
+        attendu.insert(attendu.end(), 3, 0);
+    }
+    EXPECT_EQ(a.lire("images_traitees/g.bmp"), attendu);
+}
+
+TEST(Touche, OnATerminalReadsOneRawKeyAndRestoresTheMode) {
+    int maitre, esclave;
+    ASSERT_EQ(openpty(&maitre, &esclave, nullptr, nullptr, nullptr), 0);
+    const int ancien_stdin = dup(STDIN_FILENO);
+    ASSERT_EQ(dup2(esclave, STDIN_FILENO), STDIN_FILENO);
+    termios avant;
+    ASSERT_EQ(tcgetattr(STDIN_FILENO, &avant), 0);
+    // Ctrl-C arrives as a key: no signal, and no Enter needed. It is typed
+    // once the wait has switched the terminal to raw mode, as a user would.
+    std::thread clavier([&] {
+        termios mode;
+        for (int essai = 0; essai < 2000; ++essai) {
+            if (tcgetattr(esclave, &mode) == 0 && !(mode.c_lflag & ICANON)) break;
+            usleep(1000);
+        }
+        EXPECT_EQ(write(maitre, "\x03", 1), 1);
+        // Should Ctrl-C have been swallowed, a second key ends the wait.
+        for (int essai = 0; essai < 1000; ++essai) {
+            if (tcgetattr(esclave, &mode) == 0 && (mode.c_lflag & ICANON)) return;
+            usleep(1000);
+        }
+        EXPECT_EQ(write(maitre, "z", 1), 1);
+    });
+    EXPECT_EQ(attendre_touche(), 3);
+    clavier.join();
+    termios apres;
+    ASSERT_EQ(tcgetattr(STDIN_FILENO, &apres), 0);
+    EXPECT_EQ(apres.c_lflag, avant.c_lflag);
+    // Nothing was echoed back to the terminal.
+    fcntl(maitre, F_SETFL, O_NONBLOCK);
+    char echo[8];
+    EXPECT_LE(read(maitre, echo, sizeof echo), 0);
+    dup2(ancien_stdin, STDIN_FILENO);
+    close(ancien_stdin);
+    close(esclave);
+    close(maitre);
 }

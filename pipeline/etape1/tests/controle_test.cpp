@@ -82,6 +82,16 @@ TEST(LireDimensions, UsesOnlyTheLowBytesOfEachField) {
     EXPECT_EQ(d.taille_image, 5 + 6 * 256 + 7 * 65536);
 }
 
+TEST(DimensionsIdentiques, ComparesTheRightHeaderWithTheLeftSize) {
+    struct Cas { const char* nom; int largeur, hauteur; bool ok; };
+    const Cas cas[] = {{"same", 3, 2, true}, {"wider", 4, 2, false}, {"lower", 3, 1, false}};
+    for (const Cas& c : cas) {
+        Atelier a;
+        a.ecrire(CHEMIN_IMAGE_D, fabriquer_bmp(c.largeur, c.hauteur, suite_bgr(c.largeur, c.hauteur)));
+        EXPECT_EQ(dimensions_identiques(Description{78, 24, 3, 2}), c.ok) << c.nom;
+    }
+}
+
 TEST(TailleCoherente, RefusesWhatTheBuffersCannotHold) {
     struct Cas { const char* nom; Description d; bool ok; };
     const Cas cas[] = {

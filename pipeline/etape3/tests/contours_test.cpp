@@ -30,6 +30,40 @@ void lisser_reference(int* image, int largeur, int hauteur) {
     }
 }
 
+// The thin-contour chain written plainly from its definition.
+Image laplacien_reference(const Image& s, int W, int H) {
+    auto px = [&](const Image& im, int r, int c) { return im[static_cast<size_t>(r) * W + c]; };
+    Image L(s.size(), 0), out(s.size(), 255);
+    int max = 255, min = 0;
+    for (int r = 1; r < H - 1; ++r)
+        for (int c = 1; c < W - 1; ++c) {
+            int somme = 0;
+            for (int dr = -1; dr <= 1; ++dr)
+                for (int dc = -1; dc <= 1; ++dc)
+                    if (dr != 0 || dc != 0) somme += px(s, r + dr, c + dc);
+            const int v = 8 * px(s, r, c) - somme;
+            L[static_cast<size_t>(r) * W + c] = v;
+            max = std::max(max, v);
+            min = std::min(min, v);
+        }
+    for (int r = 1; r < H - 1; ++r)
+        for (int c = 1; c < W - 1; ++c)
+            out[static_cast<size_t>(r) * W + c] = (px(L, r, c) - min) * 255 / (max - min);
+    const Image t = out;
+    for (int r = 1; r < H - 1; ++r)
+        for (int c = 1; c < W - 1; ++c) {
+            int somme = 0;
+            for (int dr = -1; dr <= 1; ++dr)
+                for (int dc = -1; dc <= 1; ++dc) somme += px(t, r + dr, c + dc);
+            out[static_cast<size_t>(r) * W + c] = somme / 9;
+        }
+    int cumul[256] = {};
+    for (int v : out) ++cumul[v];
+    for (int v = 1; v < 256; ++v) cumul[v] += cumul[v - 1];
+    for (int& v : out) v = cumul[v] * 255 / static_cast<int>(out.size());
+    return out;
+}
+
 int at(const Image& im, int largeur, int r, int c) { return im[static_cast<size_t>(r) * largeur + c]; }
 
 }  // namespace
@@ -86,7 +120,7 @@ TEST(Lisser, Uniform12x12DarkensWithALighterFarEdge) {
 
 TEST(Lisser, SameIntegersAsTheLineByLineReference) {
     std::mt19937 alea(12345);
-    const int tailles[][2] = {{1, 1}, {1, 7}, {7, 1}, {2, 2}, {2, 9}, {9, 2}, {3, 3}, {17, 11}, {64, 40}};
+    const int tailles[][2] = {{1, 1}, {1, 7}, {7, 1}, {2, 2}, {2, 9}, {9, 2}, {3, 3}, {3, 8}, {17, 11}, {64, 40}, {13, 33}};
     for (const auto& t : tailles) {
         Image im(static_cast<size_t>(t[0]) * t[1]);
         for (int& v : im) v = static_cast<int>(alea() % 256);
@@ -109,6 +143,19 @@ TEST(Laplacien, Uniform8x8GivesRingsOfContour) {
                 const int attendu = bord ? 255 : coin ? 143 : anneau ? 127 : 63;
                 EXPECT_EQ(at(out, 8, r, c), attendu) << valeur << " at " << r << "," << c;
             }
+    }
+}
+
+TEST(Laplacien, SameAsThePlainDefinition) {
+    std::mt19937 alea(777);
+    const int tailles[][2] = {{3, 3}, {4, 9}, {16, 16}, {31, 17}};
+    for (const auto& t : tailles) {
+        const size_t n = static_cast<size_t>(t[0]) * t[1];
+        Image s(n), out(n), brouillon(n);
+        // Smoothed images overshoot a little on both sides of 0..255.
+        for (int& v : s) v = static_cast<int>(alea() % 300) - 20;
+        laplacien(s.data(), out.data(), brouillon.data(), t[0], t[1]);
+        EXPECT_EQ(out, laplacien_reference(s, t[0], t[1])) << t[0] << "x" << t[1];
     }
 }
 
