@@ -73,7 +73,8 @@ std::vector<int> contours_aleatoires(std::mt19937& alea, size_t n, int pour_cent
 
 TEST(Correlation, FastPathsMatchTheReferenceOnRandomPairs) {
     struct Taille { int w, h; };
-    const Taille tailles[] = {{5, 5}, {6, 7}, {7, 9}, {1, 8}, {3, 6}, {8, 6}, {13, 11}, {31, 9}, {40, 12}, {70, 7}, {100, 6}};
+    const Taille tailles[] = {{5, 5}, {6, 7}, {7, 9}, {1, 8}, {3, 6}, {8, 6}, {9, 1}, {6, 2}, {4, 3},
+                              {13, 11}, {31, 9}, {40, 12}, {70, 7}, {100, 6}};
     const int amplitudes[] = {3, 40, 256};
     int graine = 0;
     int gardees = 0;
