@@ -93,28 +93,65 @@ void buildShifts(const uint8_t* pattern, int length, bool folded, bool backward,
 
 }  // namespace
 
+namespace {
+
+typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+
+Bytes16 load16(const uint8_t* p)
+{
+    Bytes16 v;
+    std::memcpy(&v, p, 16);
+    return v;
+}
+
+Bytes16 fold16(Bytes16 v)
+{
+    Bytes16 lower = (v >= 'a') & (v <= 'z');  // lanes of 0xFF where v is a lower-case letter
+    return v - (lower & 0x20);
+}
+
+bool matchesAt(const uint8_t* at, const uint8_t* pattern, int length, bool folded)
+{
+    if (!folded) return std::memcmp(at, pattern, size_t(length)) == 0;
+    for (int j = 0; j < length; ++j)
+        if (foldCase(at[j]) != foldCase(pattern[j])) return false;
+    return true;
+}
+
+}  // namespace
+
+// Sixteen candidates at a time: a candidate is compared in full only when its
+// first and last bytes both equal the pattern's.
 int64_t forwardFind(const uint8_t* data, int64_t first, int64_t last, const uint8_t* pattern,
                     int length, bool folded)
 {
     if (first > last) return -1;
     if (length <= 0) return first;
-    if (!folded) {
-        const void* hit = memmem(data + first, size_t(last - first + length), pattern, size_t(length));
+    if (length == 1 && !folded) {
+        const void* hit = std::memchr(data + first, pattern[0], size_t(last - first + 1));
         return hit ? static_cast<const uint8_t*>(hit) - data : -1;
     }
-    int64_t shift[256];
-    buildShifts(pattern, length, true, false, shift);
-    const uint8_t key = foldCase(pattern[length - 1]);
-    const int64_t tail = length - 1;
-    for (int64_t p = first; p <= last;) {
-        uint8_t c = data[p + tail];
-        if (foldCase(c) == key) {
-            int j = 0;
-            while (j < tail && foldCase(data[p + j]) == foldCase(pattern[j])) ++j;
-            if (j == tail) return p;
+    const uint8_t head = folded ? foldCase(pattern[0]) : pattern[0];
+    const uint8_t tail = folded ? foldCase(pattern[length - 1]) : pattern[length - 1];
+    const Bytes16 heads = Bytes16{} + head, tails = Bytes16{} + tail;
+    const int64_t lastOffset = length - 1;
+    int64_t p = first;
+    for (; p + 15 <= last; p += 16) {
+        Bytes16 a = load16(data + p), b = load16(data + p + lastOffset);
+        if (folded) {
+            a = fold16(a);
+            b = fold16(b);
         }
-        p += shift[c];
+        Bytes16 hits = (a == heads) & (b == tails);
+        uint64_t low, high;
+        std::memcpy(&low, &hits, 8);
+        std::memcpy(&high, reinterpret_cast<const uint8_t*>(&hits) + 8, 8);
+        if ((low | high) == 0) continue;
+        for (int k = 0; k < 16; ++k)
+            if (hits[k] && matchesAt(data + p + k, pattern, length, folded)) return p + k;
     }
+    for (; p <= last; ++p)
+        if (matchesAt(data + p, pattern, length, folded)) return p;
     return -1;
 }
 
