@@ -13,16 +13,25 @@ uint8_t printChar(const PrintRowStyle& style, uint8_t b) {
 namespace {
 
 // Writes v in the radix with at least minDigits digits (leading zeros).
-size_t putNumber(char* out, uint64_t v, unsigned radix, int minDigits) {
+template <unsigned Radix>
+size_t putDigits(char* out, uint64_t v, int minDigits) {
     char tmp[24];
     int n = 0;
     do {
-        tmp[n++] = "0123456789abcdef"[v % radix];
-        v /= radix;
+        tmp[n++] = "0123456789abcdef"[v % Radix];
+        v /= Radix;
     } while (v != 0);
     while (n < minDigits) tmp[n++] = '0';
     for (int i = 0; i < n; ++i) out[i] = tmp[n - 1 - i];
     return static_cast<size_t>(n);
+}
+
+size_t putNumber(char* out, uint64_t v, unsigned radix, int minDigits) {
+    switch (radix) {
+    case 16: return putDigits<16>(out, v, minDigits);
+    case 8: return putDigits<8>(out, v, minDigits);
+    default: return putDigits<10>(out, v, minDigits);
+    }
 }
 
 }  // namespace
@@ -49,9 +58,11 @@ void preparePrintRow(PrintRowMaker& maker, const PrintRowStyle& style) {
         }
         maker.chars[b] = printChar(style, static_cast<uint8_t>(b));
     }
-    // An offset of 32 bits has at most 11 octal digits.
+    // An offset of 32 bits has at most 11 octal digits; cells are stored
+    // 8 characters wide, so the last one may write 8 - digits spaces beyond.
     size_t w = maker.width;
-    maker.capacity = 11 + 3 + w * maker.digits + 2 * (w / maker.group) + 2 + w;
+    maker.length = 11 + 3 + w * maker.digits + 2 * (w / maker.group) + 2 + w;
+    maker.capacity = maker.length + 8;
 }
 
 size_t makePrintRow(const PrintRowMaker& m, const uint8_t* data, uint32_t size, uint32_t first,
@@ -74,13 +85,14 @@ size_t makePrintRow(const PrintRowMaker& m, const uint8_t* data, uint32_t size, 
     const uint32_t lo = static_cast<uint32_t>(lo64), hi = static_cast<uint32_t>(hi64);
     const uint8_t* bytes = data + (lo < hi ? rowStart : 0);
 
+    // Each cell is copied as 8 characters (a single store) and the pointer
+    // advanced by its true width; the next cell overwrites the surplus.
+    static const char blankCell[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
     const uint32_t d = m.digits, g = m.group;
     uint32_t inGroup = 0;
     for (uint32_t j = 0; j < w; ++j) {
-        if (j >= lo && j < hi)
-            std::memcpy(p, m.cells[bytes[j]], d);
-        else
-            std::memset(p, ' ', d);
+        const char* cell = (j >= lo && j < hi) ? m.cells[bytes[j]] : blankCell;
+        std::memcpy(p, cell, 8);
         p += d;
         if (++inGroup == g) {
             p[0] = p[1] = ' ';
@@ -90,13 +102,18 @@ size_t makePrintRow(const PrintRowMaker& m, const uint8_t* data, uint32_t size, 
     }
     p[0] = p[1] = ' ';
     p += 2;
-    for (uint32_t j = 0; j < w; ++j) *p++ = (j >= lo && j < hi) ? static_cast<char>(m.chars[bytes[j]]) : ' ';
+    if (lo == 0 && hi == w) {
+        for (uint32_t j = 0; j < w; ++j) p[j] = static_cast<char>(m.chars[bytes[j]]);
+    } else {
+        for (uint32_t j = 0; j < w; ++j) p[j] = (j >= lo && j < hi) ? static_cast<char>(m.chars[bytes[j]]) : ' ';
+    }
+    p += w;
     return static_cast<size_t>(p - out);
 }
 
 std::string printRowText(const PrintRowMaker& maker, const uint8_t* data, uint32_t size, uint32_t first,
                          uint32_t last, uint32_t row) {
-    std::string text(maker.capacity, ' ');
+    std::string text(maker.capacity, ' ');  // with the room makePrintRow may overwrite
     text.resize(makePrintRow(maker, data, size, first, last, row, text.data()));
     return text;
 }

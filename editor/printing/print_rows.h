@@ -33,13 +33,14 @@ struct PrintRowMaker {
     bool rowNumbers = false;  // offset column shows the row number
     char cells[256][8];       // data cell text of each byte value
     uint8_t chars[256];       // text part character of each byte value
-    size_t capacity = 0;      // longest row text, in characters
+    size_t length = 0;        // longest row text, in characters
+    size_t capacity = 0;      // room makePrintRow needs in its output
 };
 
 void preparePrintRow(PrintRowMaker& maker, const PrintRowStyle& style);
 
 // Writes the text of document row `row` into `out` (room for maker.capacity
-// characters, no terminator) and returns its length. Bytes outside
+// characters, no terminator) and returns its length, at most maker.length. Bytes outside
 // first … last (inclusive) or at or beyond `size` print as blanks.
 size_t makePrintRow(const PrintRowMaker& maker, const uint8_t* data, uint32_t size, uint32_t first,
                     uint32_t last, uint32_t row, char* out);

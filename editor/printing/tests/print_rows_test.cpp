@@ -142,7 +142,7 @@ TEST(PrintRows, MatchesStraightforwardForm) {
             std::string fast = printRowText(maker, data.data(), size, start, start + count - 1, r);
             ASSERT_EQ(fast, printRowReference(s, data.data(), size, start, count, r))
                 << "trial " << trial << " row " << r;
-            ASSERT_LE(fast.size(), maker.capacity);
+            ASSERT_LE(fast.size(), maker.length);
         }
     }
 }
@@ -155,7 +155,7 @@ TEST(PrintRows, LargestOffsetsFitTheRow) {
     preparePrintRow(maker, s);
     std::string text = printRowText(maker, data.data(), 1, 1, 0, 0xFFFFFFFFu);
     EXPECT_EQ(text, "37777777777" + std::string(9, ' '));
-    EXPECT_LE(text.size(), maker.capacity);
+    EXPECT_LE(text.size(), maker.length);
 }
 
 std::string runCommand(const std::string& command) {
