@@ -1,4 +1,4 @@
-#include "print_file.h"
+#include "printing/print_file.h"
 
 #include <memory>
 #include <vector>

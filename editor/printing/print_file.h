@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "print_rows.h"
+#include "printing/print_rows.h"
 
 // Writes every printed row of start … start + count - 1 (a range already
 // checked against size) to `out`. False when a write fails.

@@ -1,6 +1,8 @@
-#include "print_range.h"
+#include "printing/print_range.h"
 
 #include <cctype>
+
+#include "printing/print_rows.h"
 
 void openPrintRange(PrintRange& range, uint32_t cursorOffset, uint32_t selectionStart, uint32_t selectionEnd) {
     if (selectionEnd > selectionStart) range.count = static_cast<int32_t>(selectionEnd - selectionStart + 1);
@@ -8,7 +10,7 @@ void openPrintRange(PrintRange& range, uint32_t cursorOffset, uint32_t selection
 }
 
 static unsigned fieldRadix(FieldBase base, DataFormat format) {
-    return base == DecimalBase ? 10 : formatInfo(format).secondRadix;
+    return base == DecimalBase ? 10 : offsetRadix(format);
 }
 
 std::string rangeFieldText(uint32_t value, FieldBase base, DataFormat format) {

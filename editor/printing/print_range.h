@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "display_standin.h"
+#include "core/display.h"
 
 enum FieldBase { SecondBase = 0, DecimalBase = 1 };
 

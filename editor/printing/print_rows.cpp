@@ -1,11 +1,16 @@
-#include "print_rows.h"
+#include "printing/print_rows.h"
 
 #include <cstring>
 
+unsigned offsetRadix(DataFormat format) {
+    const char* reading = formatInfo(format).offsetEntryFormat;  // "%lx" or "%lo"
+    return reading[std::strlen(reading) - 1] == 'o' ? 8 : 16;
+}
+
 uint8_t printChar(const PrintRowStyle& style, uint8_t b) {
-    if (style.textFormat == Ebcdic) return ebcdicDisplayChar(style.font, b);
+    if (style.textFormat == TextFormat::Ebcdic) return ebcdicDisplayTable(style.font)[b];
     // The ANSI printer font has glyphs above 0x7F; the file and the OEM font do not.
-    bool highPrintable = style.target == ToPrinter && style.font == Ansi;
+    bool highPrintable = style.target == ToPrinter && style.font == FontChoice::Ansi;
     if (b < 0x20 || (b > 0x7F && !highPrintable)) return '.';
     return b;
 }
@@ -43,16 +48,16 @@ void preparePrintRow(PrintRowMaker& maker, const PrintRowStyle& style) {
     maker.digits = info.digitsPerByte;
     maker.rowNumbers = style.lineNumbers;
     bool decimal = style.lineNumbers || style.decimalAddresses;
-    maker.offsetRadix = decimal ? 10 : info.offsetRadix;
-    maker.offsetDigits = decimal ? 8 : info.offsetDigits;
+    maker.offsetRadix = decimal ? 10 : offsetRadix(style.format);
+    maker.offsetDigits = decimal ? 8 : static_cast<int>(info.offsetColumns);
     for (int b = 0; b < 256; ++b) {
         char* cell = maker.cells[b];
         std::memset(cell, ' ', sizeof maker.cells[b]);
         switch (style.format) {
-        case Hex: putNumber(cell, b, 16, 2); break;
-        case Octal: putNumber(cell, b, 8, 3); break;
-        case Decimal: putNumber(cell, b, 10, 3); break;
-        case Binary:
+        case DataFormat::Hex: putNumber(cell, b, 16, 2); break;
+        case DataFormat::Octal: putNumber(cell, b, 8, 3); break;
+        case DataFormat::Decimal: putNumber(cell, b, 10, 3); break;
+        case DataFormat::Binary:
             for (int i = 0; i < 8; ++i) cell[i] = (b >> (7 - i)) & 1 ? '1' : '0';
             break;
         }

@@ -6,19 +6,23 @@
 #include <cstdint>
 #include <string>
 
-#include "display_standin.h"
+#include "core/display.h"
 
 enum PrintTarget { ToFile = 0, ToPrinter = 1 };
 
 struct PrintRowStyle {
-    DataFormat format = Hex;
+    DataFormat format = DataFormat::Hex;
     uint32_t bytesPerRow = 16;
     bool lineNumbers = false;
     bool decimalAddresses = false;
-    TextFormat textFormat = Ascii;
-    FontChoice font = Oem;
+    TextFormat textFormat = TextFormat::Ascii;
+    FontChoice font = FontChoice::Oem;
     PrintTarget target = ToFile;
 };
+
+// Radix in which a format shows offsets and reads them in offset dialogs:
+// octal in the DataFormat::Octal format, hexadecimal otherwise.
+unsigned offsetRadix(DataFormat format);
 
 // Character of byte b in the text part of a printed row.
 uint8_t printChar(const PrintRowStyle& style, uint8_t b);

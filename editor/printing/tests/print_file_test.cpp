@@ -1,4 +1,4 @@
-#include "print_file.h"
+#include "printing/print_file.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ TEST(PrintFile, LongRangesMatchTheRowsOneByOne) {
     std::vector<uint8_t> data(300000);
     for (uint8_t& b : data) b = static_cast<uint8_t>(rng());
     const uint32_t size = uint32_t(data.size());
-    PrintRowStyle style{Binary, 80};
+    PrintRowStyle style{DataFormat::Binary, 80};
     const uint32_t start = 1234, count = size - 2000;
     std::string expected;
     PrintedRows rows = printedRows(start, count, 80);

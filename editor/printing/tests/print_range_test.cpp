@@ -1,4 +1,4 @@
-#include "print_range.h"
+#include "printing/print_range.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +24,8 @@ TEST(PrintRange, FieldTexts) {
         DataFormat format;
         const char* text;
     } cases[] = {
-        {0x1F, SecondBase, Hex, "1f"},     {0x1F, DecimalBase, Hex, "31"}, {8, SecondBase, Octal, "10"},
-        {0x1F, SecondBase, Binary, "1f"},  {0, SecondBase, Decimal, "0"},  {0xFFFFFFFF, DecimalBase, Hex, "4294967295"},
+        {0x1F, SecondBase, DataFormat::Hex, "1f"},     {0x1F, DecimalBase, DataFormat::Hex, "31"}, {8, SecondBase, DataFormat::Octal, "10"},
+        {0x1F, SecondBase, DataFormat::Binary, "1f"},  {0, SecondBase, DataFormat::Decimal, "0"},  {0xFFFFFFFF, DecimalBase, DataFormat::Hex, "4294967295"},
     };
     for (const Case& c : cases) EXPECT_EQ(rangeFieldText(c.value, c.base, c.format), c.text) << c.text;
 }
@@ -38,16 +38,16 @@ TEST(PrintRange, ReadsNumbersLikeScanf) {
         bool read;
         uint32_t value;
     } cases[] = {
-        {"1F", SecondBase, Hex, true, 0x1F},
-        {"  0x1f", SecondBase, Hex, true, 0x1F},
-        {"17", SecondBase, Octal, true, 15},
-        {"19", SecondBase, Octal, true, 1},  // stops at the first digit outside the base
-        {"-1", DecimalBase, Hex, true, 0xFFFFFFFF},
-        {"4294967297", DecimalBase, Hex, true, 1},  // reduced to 32 bits
-        {"12abc", DecimalBase, Hex, true, 12},
-        {"", DecimalBase, Hex, false, 99},
-        {"zz", SecondBase, Hex, false, 99},
-        {"-", DecimalBase, Hex, false, 99},
+        {"1F", SecondBase, DataFormat::Hex, true, 0x1F},
+        {"  0x1f", SecondBase, DataFormat::Hex, true, 0x1F},
+        {"17", SecondBase, DataFormat::Octal, true, 15},
+        {"19", SecondBase, DataFormat::Octal, true, 1},  // stops at the first digit outside the base
+        {"-1", DecimalBase, DataFormat::Hex, true, 0xFFFFFFFF},
+        {"4294967297", DecimalBase, DataFormat::Hex, true, 1},  // reduced to 32 bits
+        {"12abc", DecimalBase, DataFormat::Hex, true, 12},
+        {"", DecimalBase, DataFormat::Hex, false, 99},
+        {"zz", SecondBase, DataFormat::Hex, false, 99},
+        {"-", DecimalBase, DataFormat::Hex, false, 99},
     };
     for (const Case& c : cases) {
         uint32_t value = 99;
@@ -87,7 +87,7 @@ TEST(PrintRange, AcceptsAndChecksTheFields) {
         range.start = 3;  // what the dialog opened with
         range.count = 1;
         range.countBase = SecondBase;
-        EXPECT_EQ(acceptPrintRange(range, c.offset, c.count, c.entireFile, c.size, Hex), c.check) << c.name;
+        EXPECT_EQ(acceptPrintRange(range, c.offset, c.count, c.entireFile, c.size, DataFormat::Hex), c.check) << c.name;
         EXPECT_EQ(range.start, c.start) << c.name;
         EXPECT_EQ(range.count, c.countAfter) << c.name;
         EXPECT_EQ(range.entireFile, c.entireFile) << c.name;
@@ -98,19 +98,19 @@ TEST(PrintRange, DecimalBasesAndOctalFormat) {
     PrintRange range;
     range.offsetBase = DecimalBase;
     range.countBase = DecimalBase;
-    EXPECT_EQ(acceptPrintRange(range, "16", "@31", false, 64, Hex), RangeOk);
+    EXPECT_EQ(acceptPrintRange(range, "16", "@31", false, 64, DataFormat::Hex), RangeOk);
     EXPECT_EQ(range.start, 16u);
     EXPECT_EQ(range.count, 16);
     range.offsetBase = SecondBase;
     range.countBase = SecondBase;
-    EXPECT_EQ(acceptPrintRange(range, "20", "@37", false, 64, Octal), RangeOk);
+    EXPECT_EQ(acceptPrintRange(range, "20", "@37", false, 64, DataFormat::Octal), RangeOk);
     EXPECT_EQ(range.start, 16u);
     EXPECT_EQ(range.count, 16);
 }
 
 TEST(PrintRange, EntireFileBeyondTwoGigabytes) {
     PrintRange range;
-    EXPECT_EQ(acceptPrintRange(range, "0", "1", true, 0x90000000u, Hex), RangeOk);
+    EXPECT_EQ(acceptPrintRange(range, "0", "1", true, 0x90000000u, DataFormat::Hex), RangeOk);
     EXPECT_EQ(static_cast<uint32_t>(range.count), 0x90000000u);
 }
 

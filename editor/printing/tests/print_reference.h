@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <string>
 
-#include "print_rows.h"
+#include "printing/print_rows.h"
 
 inline std::string printRowReference(const PrintRowStyle& s, const uint8_t* data, uint32_t size, uint32_t start,
                                      uint32_t count, uint32_t r) {
     static const char* const offsetFormats[4] = {"%08lx", "%09lo", "%08lx", "%08lx"};
     static const int groups[4] = {8, 4, 1, 5};
-    const unsigned long W = s.bytesPerRow, G = groups[s.format];
+    const unsigned long W = s.bytesPerRow, G = groups[int(s.format)];
     char buf[64];
     std::string row;
     if (s.lineNumbers)
@@ -20,7 +20,7 @@ inline std::string printRowReference(const PrintRowStyle& s, const uint8_t* data
     else if (s.decimalAddresses)
         std::snprintf(buf, sizeof buf, "%08lu", static_cast<unsigned long>(static_cast<uint32_t>(r * W)));
     else
-        std::snprintf(buf, sizeof buf, offsetFormats[s.format], static_cast<unsigned long>(static_cast<uint32_t>(r * W)));
+        std::snprintf(buf, sizeof buf, offsetFormats[int(s.format)], static_cast<unsigned long>(static_cast<uint32_t>(r * W)));
     row += buf;
     row += "   ";
     auto printed = [&](uint64_t p) { return p >= start && p <= uint64_t(start) + count - 1 && p < size; };
@@ -28,14 +28,14 @@ inline std::string printRowReference(const PrintRowStyle& s, const uint8_t* data
         uint64_t p = uint64_t(r) * W + j;
         if (!printed(p)) {
             static const char* const blanks[4] = {"  ", "   ", "        ", "   "};
-            row += blanks[s.format];
+            row += blanks[int(s.format)];
         } else {
             unsigned b = data[p];
             switch (s.format) {
-            case Hex: std::snprintf(buf, sizeof buf, "%02x", b); break;
-            case Octal: std::snprintf(buf, sizeof buf, "%03o", b); break;
-            case Decimal: std::snprintf(buf, sizeof buf, "%03u", b); break;
-            case Binary:
+            case DataFormat::Hex: std::snprintf(buf, sizeof buf, "%02x", b); break;
+            case DataFormat::Octal: std::snprintf(buf, sizeof buf, "%03o", b); break;
+            case DataFormat::Decimal: std::snprintf(buf, sizeof buf, "%03u", b); break;
+            case DataFormat::Binary:
                 for (int i = 0; i < 8; ++i) buf[i] = (b & (0x80 >> i)) ? '1' : '0';
                 buf[8] = 0;
                 break;

@@ -1,4 +1,4 @@
-#include "print_rows.h"
+#include "printing/print_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -41,20 +41,20 @@ struct LayoutCase {
 TEST(PrintRows, OffsetsCellsAndGapsPerFormat) {
     std::vector<uint8_t> data = ramp(400, 0xF0);
     const LayoutCase cases[] = {
-        {"octal", {Octal, 12}, 2, "000000030   010011012013  014015016017  020021022023    ............"},
-        {"binary", {Binary, 4}, 0, "00000000   11110000  11110001  11110010  11110011    ...."},
-        {"decimal", {Decimal, 10}, 1, "0000000a   250251252253254  255000001002003    .........."},
-        {"line numbers", {Hex, 16, true}, 3, "00000003   2021222324252627  28292a2b2c2d2e2f     !\"#$%&'()*+,-./"},
-        {"decimal addresses", {Hex, 16, false, true}, 3,
+        {"octal", {DataFormat::Octal, 12}, 2, "000000030   010011012013  014015016017  020021022023    ............"},
+        {"binary", {DataFormat::Binary, 4}, 0, "00000000   11110000  11110001  11110010  11110011    ...."},
+        {"decimal", {DataFormat::Decimal, 10}, 1, "0000000a   250251252253254  255000001002003    .........."},
+        {"line numbers", {DataFormat::Hex, 16, true}, 3, "00000003   2021222324252627  28292a2b2c2d2e2f     !\"#$%&'()*+,-./"},
+        {"decimal addresses", {DataFormat::Hex, 16, false, true}, 3,
          "00000048   2021222324252627  28292a2b2c2d2e2f     !\"#$%&'()*+,-./"},
-        {"width one", {Hex, 1}, 5, "00000005   f5  ."},
+        {"width one", {DataFormat::Hex, 1}, 5, "00000005   f5  ."},
     };
     for (const LayoutCase& c : cases) EXPECT_EQ(row(c.style, data, 0, 400, c.row), c.expected) << c.name;
 }
 
 TEST(PrintRows, BinaryRowOfEightyBytesHasNoLengthLimit) {
     std::vector<uint8_t> data = ramp(80);
-    PrintRowStyle style{Binary, 80};
+    PrintRowStyle style{DataFormat::Binary, 80};
     EXPECT_EQ(row(style, data, 0, 80, 0).size(), 893u);
 }
 
@@ -81,21 +81,21 @@ struct CharCase {
 
 TEST(PrintRows, PrintCharacters) {
     const CharCase cases[] = {
-        {"space", Ascii, Oem, ToFile, 0x20, ' '},
-        {"nul", Ascii, Oem, ToFile, 0x00, '.'},
-        {"high byte in a file", Ascii, Ansi, ToFile, 0xE9, '.'},
-        {"high byte, OEM printer", Ascii, Oem, ToPrinter, 0xE9, '.'},
-        {"high byte, ANSI printer", Ascii, Ansi, ToPrinter, 0xE9, 0xE9},
-        {"control byte, ANSI printer", Ascii, Ansi, ToPrinter, 0x1F, '.'},
-        {"delete", Ascii, Oem, ToFile, 0x7F, 0x7F},
-        {"J stays", Ascii, Oem, ToFile, 'J', 'J'},
-        {"underscore stays", Ascii, Oem, ToPrinter, '_', '_'},
-        {"ebcdic letter", Ebcdic, Oem, ToFile, 0xC1, 'A'},
-        {"ebcdic space", Ebcdic, Oem, ToFile, 0x40, ' '},
-        {"ebcdic ascii space", Ebcdic, Ansi, ToFile, 0x20, '.'},
-        {"ebcdic bar, OEM", Ebcdic, Oem, ToFile, 0x6A, 0x7C},
-        {"ebcdic bar, ANSI", Ebcdic, Ansi, ToPrinter, 0x6A, 0xA6},
-        {"ebcdic cent", Ebcdic, Oem, ToFile, 0x4A, 0xA2},
+        {"space", TextFormat::Ascii, FontChoice::Oem, ToFile, 0x20, ' '},
+        {"nul", TextFormat::Ascii, FontChoice::Oem, ToFile, 0x00, '.'},
+        {"high byte in a file", TextFormat::Ascii, FontChoice::Ansi, ToFile, 0xE9, '.'},
+        {"high byte, OEM printer", TextFormat::Ascii, FontChoice::Oem, ToPrinter, 0xE9, '.'},
+        {"high byte, ANSI printer", TextFormat::Ascii, FontChoice::Ansi, ToPrinter, 0xE9, 0xE9},
+        {"control byte, ANSI printer", TextFormat::Ascii, FontChoice::Ansi, ToPrinter, 0x1F, '.'},
+        {"delete", TextFormat::Ascii, FontChoice::Oem, ToFile, 0x7F, 0x7F},
+        {"J stays", TextFormat::Ascii, FontChoice::Oem, ToFile, 'J', 'J'},
+        {"underscore stays", TextFormat::Ascii, FontChoice::Oem, ToPrinter, '_', '_'},
+        {"ebcdic letter", TextFormat::Ebcdic, FontChoice::Oem, ToFile, 0xC1, 'A'},
+        {"ebcdic space", TextFormat::Ebcdic, FontChoice::Oem, ToFile, 0x40, ' '},
+        {"ebcdic ascii space", TextFormat::Ebcdic, FontChoice::Ansi, ToFile, 0x20, '.'},
+        {"ebcdic bar, OEM", TextFormat::Ebcdic, FontChoice::Oem, ToFile, 0x6A, 0x7C},
+        {"ebcdic bar, ANSI", TextFormat::Ebcdic, FontChoice::Ansi, ToPrinter, 0x6A, 0xA6},
+        {"ebcdic cent", TextFormat::Ebcdic, FontChoice::Oem, ToFile, 0x4A, 0xA2},
     };
     for (const CharCase& c : cases) {
         PrintRowStyle style;
@@ -131,7 +131,7 @@ TEST(PrintRows, MatchesStraightforwardForm) {
         s.lineNumbers = rng() % 3 == 0;
         s.decimalAddresses = rng() % 2 == 0;
         s.textFormat = static_cast<TextFormat>(rng() % 2);
-        s.font = rng() % 2 ? Oem : Ansi;
+        s.font = rng() % 2 ? FontChoice::Oem : FontChoice::Ansi;
         s.target = rng() % 2 ? ToFile : ToPrinter;
         uint32_t start = rng() % size;
         uint32_t count = 1 + rng() % (size - start);
@@ -150,7 +150,7 @@ TEST(PrintRows, MatchesStraightforwardForm) {
 TEST(PrintRows, LargestOffsetsFitTheRow) {
     // A row near the top of the 32-bit range: octal offsets take 11 digits.
     std::vector<uint8_t> data(1, 0xAB);
-    PrintRowStyle s{Octal, 1};
+    PrintRowStyle s{DataFormat::Octal, 1};
     PrintRowMaker maker;
     preparePrintRow(maker, s);
     std::string text = printRowText(maker, data.data(), 1, 1, 0, 0xFFFFFFFFu);
