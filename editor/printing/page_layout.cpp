@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-PageFrame pageFrame(const PrinterMetrics& m) {
+PageFrame pageFrame(const PageMetrics& m) {
     PageFrame f;
     f.lineStep = m.lineStep < 1 ? 1 : m.lineStep;
     f.left = static_cast<int>(0.75 * m.pixelsPerInchX);
@@ -11,7 +11,7 @@ PageFrame pageFrame(const PrinterMetrics& m) {
     return f;
 }
 
-int centredX(const PrinterMetrics& m, size_t length) {
+int centredX(const PageMetrics& m, size_t length) {
     return (m.pageWidth - m.charWidth * static_cast<int>(length)) / 2;
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-struct PrinterMetrics {
+struct PageMetrics {
     int lineStep = 0;      // font height plus external leading
     int charWidth = 0;     // widest character of the font
     int pageWidth = 0;     // printable area, device units
@@ -23,10 +23,10 @@ struct PageFrame {
     int lineStep;  // never below 1, so every page ends
 };
 
-PageFrame pageFrame(const PrinterMetrics& metrics);
+PageFrame pageFrame(const PageMetrics& metrics);
 
 // x of a text of `length` characters centred on the page.
-int centredX(const PrinterMetrics& metrics, size_t length);
+int centredX(const PageMetrics& metrics, size_t length);
 
 struct PrintedPage {
     uint32_t number;    // from 1

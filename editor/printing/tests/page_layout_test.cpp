@@ -5,8 +5,8 @@
 namespace {
 
 // 300 dpi, a line step of 50: top 225, left 225.
-PrinterMetrics metrics(int pageHeight) {
-    PrinterMetrics m;
+PageMetrics metrics(int pageHeight) {
+    PageMetrics m;
     m.lineStep = 50;
     m.charWidth = 30;
     m.pageWidth = 2400;
@@ -21,7 +21,7 @@ TEST(PageLayout, FrameFromMetrics) {
     EXPECT_EQ(f.left, 225);
     EXPECT_EQ(f.top, 225);
     EXPECT_EQ(f.yMax, 3300 - 150 - 225);
-    PrinterMetrics odd = metrics(1000);
+    PageMetrics odd = metrics(1000);
     odd.pixelsPerInchX = 301;  // 225.75 truncates
     odd.pixelsPerInchY = 97;   // 72.75 truncates
     EXPECT_EQ(pageFrame(odd).left, 225);
@@ -29,7 +29,7 @@ TEST(PageLayout, FrameFromMetrics) {
 }
 
 TEST(PageLayout, CentredTextRoundsTowardZero) {
-    PrinterMetrics m = metrics(3300);
+    PageMetrics m = metrics(3300);
     EXPECT_EQ(centredX(m, 11), (2400 - 330) / 2);
     m.pageWidth = 101;
     m.charWidth = 10;
@@ -79,7 +79,7 @@ TEST(PageLayout, DegenerateMetricsStillEndEveryPage) {
     ASSERT_EQ(pages.size(), 3u);
     for (const PrintedPage& p : pages) EXPECT_EQ(p.rowCount, 1u);
     // A zero line step from a broken device is taken as 1.
-    PrinterMetrics flat = metrics(1000);
+    PageMetrics flat = metrics(1000);
     flat.lineStep = 0;
     PageFrame f = pageFrame(flat);
     EXPECT_EQ(f.lineStep, 1);
