@@ -1,4 +1,5 @@
-// The About box of the Help menu.
+#include "about.h"
+
 #include "commands.h"
 #include "editor_state.h"
 
@@ -29,8 +30,7 @@ const DialogTemplate aboutTemplate = {
 void aboutProc(Dialog* dialog, DialogEvent event, int item, void*) {
     if (event == DialogInit) {
         setDialogItemText(dialog, IdProduct, "VANtrel for Windows 32");
-        setDialogItemText(dialog, IdVersion,
-                          formatText("Version: %ld.%ld.%02ld", versionMajor, versionMinor, versionRelease));
+        setDialogItemText(dialog, IdVersion, aboutVersionLine());
         return;
     }
     // Closing the window arrives as Cancel; any other command is ignored.
@@ -38,5 +38,9 @@ void aboutProc(Dialog* dialog, DialogEvent event, int item, void*) {
 }
 
 }  // namespace
+
+std::string aboutVersionLine() {
+    return formatText("Version: %ld.%ld.%02ld", versionMajor, versionMinor, versionRelease);
+}
 
 void commandAbout() { runDialog(aboutTemplate, aboutProc, nullptr); }

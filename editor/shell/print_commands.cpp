@@ -14,8 +14,6 @@ std::string exportPrintPath;
 
 namespace {
 
-bool printChooserUsed = false;
-
 std::string currentDirectory() {
     char buffer[4096];
     return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
@@ -86,9 +84,9 @@ void commandPrintToFile() {
     FileChooser chooser;
     chooser.caption = "VANtrel Print Save File";
     chooser.confirmOverwrite = true;
-    // The first time in the current directory, later where the last file was.
-    if (!printChooserUsed) chooser.initialFolder = currentDirectory();
-    printChooserUsed = true;
+    // Until a file is chosen here or in Export, the current directory; later
+    // the chooser offers the last file.
+    if (exportPrintPath.empty()) chooser.initialFolder = currentDirectory();
     std::string path = exportPrintPath, title;
     if (!chooseFileToSave(chooser, path, title)) return;
     exportPrintPath = path;
