@@ -99,6 +99,13 @@ WriteFailure replaceFile(const std::string& path, const uint8_t* p, size_t n, in
         return writeInPlace(target, p, n, err);
     }
 
+    // A file the user may not write stays as it is, although its directory
+    // would let a rename replace it.
+    if (exists && ::access(target.c_str(), W_OK) != 0) {
+        err = errno;
+        return WriteFailure::Open;
+    }
+
     mode_t mode;
     if (exists) {
         mode = st.st_mode & 07777;
