@@ -238,10 +238,23 @@ bool insertBytes(Document& doc, uint32_t offset, uint32_t count, const uint8_t* 
     if (offset > doc.size) return false;
     uint64_t newSize = uint64_t(doc.size) + count;
     if (newSize > kMaxDocumentSize) return false;
-    if (!ensureCapacity(doc, static_cast<uint32_t>(newSize))) return false;
+    // Bytes taken from the document itself would move, or be freed by a growth,
+    // before they are copied: take a copy of them first.
+    uint8_t* copy = nullptr;
+    if (doc.data && source + count > doc.data && source < doc.data + doc.capacity) {
+        copy = static_cast<uint8_t*>(std::malloc(count));
+        if (!copy) return false;
+        std::memcpy(copy, source, count);
+        source = copy;
+    }
+    if (!ensureCapacity(doc, static_cast<uint32_t>(newSize))) {
+        std::free(copy);
+        return false;
+    }
     std::memmove(doc.data + offset + count, doc.data + offset, doc.size - offset);
     std::memcpy(doc.data + offset, source, count);
     doc.size = static_cast<uint32_t>(newSize);
+    std::free(copy);
     return true;
 }
 
