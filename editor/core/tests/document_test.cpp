@@ -265,6 +265,21 @@ TEST(Document, ReadOnlyFileIsNotReplaced)
     EXPECT_EQ(entriesIn(dir.root), 1u);
 }
 
+TEST(Document, NewDocumentSavesToItsRelativeName)
+{
+    ScratchDir dir;
+    std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.root);
+    Document doc;
+    Notice notice;
+    ASSERT_TRUE(newDocument(doc, notice));
+    bool saved = saveDocument(doc, doc.path, notice);
+    std::filesystem::current_path(before);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(readBytes(dir.file("untitled.hex")), std::vector<uint8_t>(1024, 0));
+    EXPECT_EQ(entriesIn(dir.root), 1u);
+}
+
 TEST(Document, SaveThroughASymbolicLinkReplacesTheFileItNames)
 {
     ScratchDir dir;
