@@ -119,7 +119,8 @@ WriteFailure replaceFile(const std::string& path, const uint8_t* p, size_t n, in
     size_t slash = target.find_last_of('/');
     std::string dir = slash == std::string::npos ? std::string("./") : target.substr(0, slash + 1);
     std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temp = dir + "." + base + ".XXXXXX";
+    // Short enough for any file name limit, with a leading dot to keep it out of listings.
+    std::string temp = dir + "." + base.substr(0, 200) + ".XXXXXX";
 
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
@@ -127,10 +128,8 @@ WriteFailure replaceFile(const std::string& path, const uint8_t* p, size_t n, in
         return WriteFailure::Open;
     }
     ::fchmod(fd, mode);
-    if (exists && ::geteuid() == 0) {
-        // Keep the owner of a file that root saves for someone else.
-        if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
-        }
+    if (exists && ::geteuid() == 0 && ::fchown(fd, st.st_uid, st.st_gid) != 0) {
+        // Root saving someone else's file: it keeps root as owner when this fails.
     }
 
     bool ok = writeAll(fd, p, n, err);

@@ -280,6 +280,17 @@ TEST(Document, NewDocumentSavesToItsRelativeName)
     EXPECT_EQ(entriesIn(dir.root), 1u);
 }
 
+TEST(Document, SaveUnderTheLongestFileName)
+{
+    ScratchDir dir;
+    std::string path = dir.file(std::string(255, 'n'));
+    Document doc;
+    fill(doc, {3});
+    Notice notice;
+    ASSERT_TRUE(saveDocument(doc, path, notice)) << notice.text;
+    EXPECT_EQ(readBytes(path), (std::vector<uint8_t>{3}));
+}
+
 TEST(Document, SaveThroughASymbolicLinkReplacesTheFileItNames)
 {
     ScratchDir dir;
