@@ -306,7 +306,7 @@ bool loadDocument(Document& doc, const std::string& path, Notice& notice)
         ::close(fd);
         notice = makeNotice(formatWithPath("File %s is too large!\nFiles of 2 GB or more cannot be opened.",
                                            path),
-                            caption, NoticeIcon::Warning, NoticeBeep::Exclamation, true);
+                            caption, NoticeIcon::Warning, NoticeBeep::Exclamation, false);
         return false;
     }
     uint32_t n = length == 0 ? 1 : static_cast<uint32_t>(length);
