@@ -6,6 +6,7 @@
 #include <deque>
 #include <map>
 
+#include "printer_headless.h"
 #include "shell.h"
 
 namespace {
@@ -658,6 +659,7 @@ bool startSecondInstance()
 void headlessReset()
 {
     hl() = Headless();
+    headlessPrinterReset();
 }
 
 void headlessSetFontMetrics(FontId font, int charWidth, int lineHeight)

@@ -1,0 +1,255 @@
+#include "operations/clipboard_data.h"
+
+#include <algorithm>
+#include <cstring>
+
+std::vector<uint8_t> encodePrivateBlock(const uint8_t* bytes, uint32_t n)
+{
+    std::vector<uint8_t> block(size_t(n) + 4);
+    for (int i = 0; i < 4; ++i) block[size_t(i)] = uint8_t(n >> (8 * i));
+    if (n) std::memcpy(block.data() + 4, bytes, n);
+    return block;
+}
+
+bool decodePrivateBlock(const std::vector<uint8_t>& block, std::vector<uint8_t>& bytes)
+{
+    bytes.clear();
+    if (block.size() < 4) return false;
+    uint32_t n = uint32_t(block[0]) | uint32_t(block[1]) << 8 | uint32_t(block[2]) << 16 |
+                 uint32_t(block[3]) << 24;
+    // Data from another program: never read past the block's end.
+    size_t available = block.size() - 4;
+    if (n > available) n = uint32_t(available);
+    bytes.assign(block.begin() + 4, block.begin() + 4 + long(n));
+    return true;
+}
+
+std::vector<uint8_t> encodeTextBlock(const uint8_t* bytes, uint32_t n)
+{
+    std::vector<uint8_t> block(bytes, bytes + n);
+    block.push_back(0);
+    return block;
+}
+
+std::vector<uint8_t> decodeTextBlock(const std::vector<uint8_t>& block)
+{
+    size_t n = 0;
+    while (n < block.size() && block[n] != 0) ++n;
+    return std::vector<uint8_t>(block.begin(), block.begin() + long(n));
+}
+
+namespace {
+
+// 0x80 ... 0x9F; the unassigned bytes keep their own value.
+const uint16_t high1252[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+void appendUtf8(std::string& out, uint32_t cp)
+{
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
+}  // namespace
+
+uint32_t windows1252ToUnicode(uint8_t byte)
+{
+    return byte >= 0x80 && byte <= 0x9F ? high1252[byte - 0x80] : byte;
+}
+
+bool unicodeToWindows1252(uint32_t codePoint, uint8_t& byte)
+{
+    if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF)) {
+        byte = uint8_t(codePoint);
+        return true;
+    }
+    for (int i = 0; i < 32; ++i) {
+        if (high1252[i] == codePoint) {
+            byte = uint8_t(0x80 + i);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string windows1252ToUtf8(const std::vector<uint8_t>& bytes)
+{
+    std::string out;
+    out.reserve(bytes.size());
+    for (uint8_t b : bytes) appendUtf8(out, windows1252ToUnicode(b));
+    return out;
+}
+
+std::vector<uint8_t> utf8ToWindows1252(const std::string& utf8)
+{
+    std::vector<uint8_t> out;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const unsigned char* end = p + utf8.size();
+    while (p < end) {
+        uint32_t cp;
+        int extra;
+        if (*p < 0x80) { cp = *p; extra = 0; }
+        else if ((*p & 0xE0) == 0xC0) { cp = *p & 0x1F; extra = 1; }
+        else if ((*p & 0xF0) == 0xE0) { cp = *p & 0x0F; extra = 2; }
+        else if ((*p & 0xF8) == 0xF0) { cp = *p & 0x07; extra = 3; }
+        else { cp = 0xFFFD; extra = 0; }
+        ++p;
+        for (int i = 0; i < extra; ++i) {
+            if (p >= end || (*p & 0xC0) != 0x80) { cp = 0xFFFD; break; }
+            cp = cp << 6 | (*p++ & 0x3F);
+        }
+        uint8_t b;
+        out.push_back(unicodeToWindows1252(cp, b) ? b : uint8_t('?'));
+    }
+    return out;
+}
+
+bool hasSelection(const ViewState& view) { return view.selectionStart < view.selectionEnd; }
+
+namespace {
+
+Notice noSelection(const char* caption)
+{
+    return makeNotice("No Data Selected", caption, NoticeIcon::Warning, NoticeBeep::None, true);
+}
+
+Notice fixedLength(const char* text)
+{
+    return makeNotice(text, "VANtrel", NoticeIcon::Warning, NoticeBeep::Exclamation, true);
+}
+
+// The selected bytes, cut at the document's end.
+void selectionBlock(const Document& doc, const ViewState& view, std::vector<uint8_t>& block)
+{
+    uint32_t start = view.selectionStart;
+    uint64_t end = view.selectionEnd;
+    if (end > doc.size - 1) end = doc.size - 1;
+    uint32_t n = start <= end ? uint32_t(end - start + 1) : 0;
+    block = view.asciiEditMode ? encodeTextBlock(doc.data + start, n)
+                               : encodePrivateBlock(doc.data + start, n);
+}
+
+void clampToEnd(const Document& doc, ViewState& view)
+{
+    const uint32_t last = doc.size - 1;
+    if (view.selectionStart > last) view.selectionStart = last;
+    if (view.selectionEnd > last) view.selectionEnd = last;
+    updateRowCount(view, doc.size);
+}
+
+}  // namespace
+
+bool copySelection(const Document& doc, const ViewState& view, std::vector<uint8_t>& block,
+                   Notice& notice)
+{
+    notice = Notice{};
+    if (!hasSelection(view) || view.selectionStart >= doc.size) {
+        notice = noSelection("VANtrel Copy");
+        return false;
+    }
+    selectionBlock(doc, view, block);
+    return true;
+}
+
+bool prepareCut(const Document& doc, const ViewState& view, std::vector<uint8_t>& block,
+                Notice& notice)
+{
+    notice = Notice{};
+    if (!hasSelection(view) || view.selectionStart >= doc.size) {
+        notice = noSelection("VANtrel Cut");
+        return false;
+    }
+    if (!doc.insertMode) {
+        notice = fixedLength("File is FIXED length,\nno deletion allowed!");
+        return false;
+    }
+    selectionBlock(doc, view, block);
+    return true;
+}
+
+bool finishCut(Document& doc, ViewState& view)
+{
+    deleteBytes(doc, view.selectionStart, view.selectionEnd - view.selectionStart + 1);
+    doc.modified = true;
+    clampToEnd(doc, view);
+    if (view.cursorOffset > doc.size - 1) {
+        view.cursorOffset = doc.size - 1;
+        updateCursorPosition(view);
+        return true;
+    }
+    return false;
+}
+
+Notice noClipboardData()
+{
+    return makeNotice("No Data Available in Clipboard", "VANtrel Paste", NoticeIcon::Warning,
+                      NoticeBeep::None, true);
+}
+
+bool pasteBytes(Document& doc, ViewState& view, const uint8_t* bytes, uint32_t m, Notice& notice)
+{
+    notice = Notice{};
+    const bool selected = hasSelection(view) && view.selectionStart < doc.size;
+    const uint32_t start = view.selectionStart;
+    const uint32_t end = selected ? std::min<uint32_t>(view.selectionEnd, doc.size - 1) : 0;
+    const uint64_t selectedCount = selected ? uint64_t(end - start) + 1 : 0;
+    // A FIXED-length document takes a paste only in place of a selection of the same length.
+    if (!doc.insertMode && !(selected && selectedCount == m && view.selectionEnd < doc.size)) {
+        notice = fixedLength("File is FIXED length,\nno deletion allowed!");
+        return false;
+    }
+    const uint64_t newSize = uint64_t(doc.size) - selectedCount + m;
+    if (newSize > kMaxDocumentSize || (newSize > doc.size && !ensureCapacity(doc, uint32_t(newSize)))) {
+        notice = notEnoughMemoryNotice("VANtrel Paste");
+        return false;
+    }
+    if (selected && selectedCount == doc.size && m > 0) {
+        // The whole document is replaced: no placeholder byte is left behind.
+        std::memcpy(doc.data, bytes, m);
+        doc.size = m;
+    } else {
+        uint32_t at = view.cursorOffset;
+        if (selected) {
+            deleteBytes(doc, start, uint32_t(selectedCount));
+            at = start;
+        }
+        if (at > doc.size) at = doc.size;
+        if (m > 0) insertBytes(doc, at, m, bytes);
+    }
+    doc.modified = true;
+    clampToEnd(doc, view);
+    if (view.cursorOffset > doc.size - 1) view.cursorOffset = doc.size - 1;
+    updateCursorPosition(view);
+    return true;
+}
+
+bool pasteOverBytes(Document& doc, ViewState& view, const uint8_t* bytes, uint32_t m, Notice& notice)
+{
+    notice = Notice{};
+    const uint64_t c = view.cursorOffset;
+    if (!doc.insertMode && c + m > doc.size) {
+        notice = fixedLength("File is FIXED length,\nPaste exceeds file length!");
+        return false;
+    }
+    if (c + m > kMaxDocumentSize || (c + m > doc.size && !ensureCapacity(doc, uint32_t(c + m)))) {
+        notice = notEnoughMemoryNotice("VANtrel Paste");
+        return false;
+    }
+    const uint32_t inside = c < doc.size ? uint32_t(std::min<uint64_t>(m, doc.size - c)) : 0;
+    if (inside) std::memcpy(doc.data + c, bytes, inside);
+    if (m > inside) insertBytes(doc, doc.size, m - inside, bytes + inside);
+    doc.modified = true;
+    updateRowCount(view, doc.size);
+    return true;
+}
