@@ -1,6 +1,5 @@
-// Clipboard: the data blocks of the private format and of plain text, the
-// Windows-1252 mapping of plain text, and the document side of Cut, Copy,
-// Paste and Paste Over. The shell moves the blocks to and from the system clipboard.
+// Clipboard: the data blocks of the private format and of plain text, and
+// the document side of Cut, Copy, Paste and Paste Over. The shell moves the blocks to and from the system clipboard.
 #pragma once
 
 #include <cstdint>
@@ -20,14 +19,6 @@ bool decodePrivateBlock(const std::vector<uint8_t>& block, std::vector<uint8_t>&
 // Plain text: the bytes and a terminating zero; reading stops at the first zero.
 std::vector<uint8_t> encodeTextBlock(const uint8_t* bytes, uint32_t n);
 std::vector<uint8_t> decodeTextBlock(const std::vector<uint8_t>& block);
-
-// Windows-1252 byte <-> Unicode code point. The five unassigned bytes map to the
-// C1 controls of the same value, so every byte 1 ... 255 round-trips.
-uint32_t windows1252ToUnicode(uint8_t byte);
-bool unicodeToWindows1252(uint32_t codePoint, uint8_t& byte);
-// Text bytes <-> UTF-8; characters outside Windows-1252 become "?".
-std::string windows1252ToUtf8(const std::vector<uint8_t>& bytes);
-std::vector<uint8_t> utf8ToWindows1252(const std::string& utf8);
 
 bool hasSelection(const ViewState& view);
 

@@ -58,16 +58,6 @@ TEST(ClipboardData, PrivateBlockNeverReadPastItsEnd)
     }
 }
 
-TEST(ClipboardData, Windows1252RoundTripsEveryByte)
-{
-    std::vector<uint8_t> all;
-    for (int b = 1; b < 256; ++b) all.push_back(uint8_t(b));
-    std::string utf8 = windows1252ToUtf8(all);
-    EXPECT_EQ(utf8ToWindows1252(utf8), all);
-    EXPECT_EQ(windows1252ToUtf8({0x80, 0xE9}), "\xE2\x82\xAC\xC3\xA9");  // euro sign, e acute
-    EXPECT_EQ(str(utf8ToWindows1252("\xE4\xB8\xAD!")), "?!");            // outside the code page
-}
-
 TEST(ClipboardData, RefusalsLeaveEverythingAsItWas)
 {
     Document doc;
