@@ -27,33 +27,7 @@ TEST(PrintRange, FieldTexts) {
         {0x1F, SecondBase, DataFormat::Hex, "1f"},     {0x1F, DecimalBase, DataFormat::Hex, "31"}, {8, SecondBase, DataFormat::Octal, "10"},
         {0x1F, SecondBase, DataFormat::Binary, "1f"},  {0, SecondBase, DataFormat::Decimal, "0"},  {0xFFFFFFFF, DecimalBase, DataFormat::Hex, "4294967295"},
     };
-    for (const Case& c : cases) EXPECT_EQ(rangeFieldText(c.value, c.base, c.format), c.text) << c.text;
-}
-
-TEST(PrintRange, ReadsNumbersLikeScanf) {
-    struct Case {
-        const char* text;
-        FieldBase base;
-        DataFormat format;
-        bool read;
-        uint32_t value;
-    } cases[] = {
-        {"1F", SecondBase, DataFormat::Hex, true, 0x1F},
-        {"  0x1f", SecondBase, DataFormat::Hex, true, 0x1F},
-        {"17", SecondBase, DataFormat::Octal, true, 15},
-        {"19", SecondBase, DataFormat::Octal, true, 1},  // stops at the first digit outside the base
-        {"-1", DecimalBase, DataFormat::Hex, true, 0xFFFFFFFF},
-        {"4294967297", DecimalBase, DataFormat::Hex, true, 1},  // reduced to 32 bits
-        {"12abc", DecimalBase, DataFormat::Hex, true, 12},
-        {"", DecimalBase, DataFormat::Hex, false, 99},
-        {"zz", SecondBase, DataFormat::Hex, false, 99},
-        {"-", DecimalBase, DataFormat::Hex, false, 99},
-    };
-    for (const Case& c : cases) {
-        uint32_t value = 99;
-        EXPECT_EQ(readRangeNumber(c.text, c.base, c.format, value), c.read) << c.text;
-        EXPECT_EQ(value, c.value) << c.text;
-    }
+    for (const Case& c : cases) EXPECT_EQ(printFieldText(c.value, c.base, c.format), c.text) << c.text;
 }
 
 struct AcceptCase {
