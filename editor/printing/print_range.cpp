@@ -20,16 +20,15 @@ PrintRangeCheck acceptPrintRange(PrintRange& range, const std::string& offsetTex
 
     range.entireFile = entireFile;
     if (entireFile) {
-        // The whole document is always a valid range, also past 2 GiB where
-        // the count no longer fits a signed 32-bit number.
         range.start = 0;
         range.count = static_cast<int32_t>(size);
-        return size >= 1 ? RangeOk : RangeExceeds;
     }
 
-    // Exact arithmetic: a sum past 2^32 must not wrap into an accepted range.
-    int64_t last = int64_t(range.start) + int64_t(range.count) - 1;
-    if (range.start >= size || last >= int64_t(size)) return RangeExceeds;
+    // The end in 32 bits, so a zero or negative count may wrap to a large end
+    // and be refused as out of range; a positive count must not wrap into range.
+    const uint32_t last = range.start + static_cast<uint32_t>(range.count) - 1;
+    const bool wraps = range.count > 0 && uint64_t(range.start) + uint64_t(range.count) - 1 > UINT32_MAX;
+    if (range.start >= size || last >= size || wraps) return RangeExceeds;
     if (range.count <= 0) return RangeCountNotPositive;
     return RangeOk;
 }
