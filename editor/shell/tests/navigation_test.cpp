@@ -44,6 +44,8 @@ TEST_F(ShellTest, MoveCursorCodes)
         {"page up from row 2 column 5", 106, 37, 0, 5, 0},
         {"page down keeps the column on the last row that has it", 107, 5, 0, 85, 5},
         {"page down in a column the short last row lacks", 107, 4, 0, 84, 5},
+        {"scroll page up is page up", 2, 37, 0, 5, 0},
+        {"scroll page down is page down", 3, 5, 0, 85, 5},
         {"thumb position moves nothing", 4, 37, 0, 37, 0},
         {"top moves nothing", 6, 37, 0, 37, 0},
         {"bottom moves nothing", 7, 37, 0, 37, 0},
