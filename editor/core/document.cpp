@@ -40,8 +40,6 @@ bool writeAll(int fd, const uint8_t* p, size_t n, int& err)
     return true;
 }
 
-enum class WriteFailure { None, Open, Write };
-
 // Writes n bytes to a file that is not a regular file (a device): in place,
 // since it cannot be replaced by a rename.
 WriteFailure writeInPlace(const std::string& target, const uint8_t* p, size_t n, int& err)
@@ -59,11 +57,10 @@ WriteFailure writeInPlace(const std::string& target, const uint8_t* p, size_t n,
     return ok ? WriteFailure::None : WriteFailure::Write;
 }
 
-// Replaces the file at path by the n bytes at p without ever leaving a partly
-// written file in its place: a temporary file in the same directory is written,
-// flushed to disk and renamed over the target. A symbolic link is followed so
-// that the file it names is replaced, not the link.
-WriteFailure writeFileSafely(const std::string& path, const uint8_t* p, size_t n, int& err)
+}  // namespace
+
+// A symbolic link is followed so that the file it names is replaced, not the link.
+WriteFailure replaceFile(const std::string& path, const uint8_t* p, size_t n, int& err)
 {
     err = 0;
     std::string target = path;
@@ -137,6 +134,8 @@ WriteFailure writeFileSafely(const std::string& path, const uint8_t* p, size_t n
     }
     return WriteFailure::None;
 }
+
+namespace {
 
 struct FileErrorRow {
     int code;
@@ -318,7 +317,7 @@ bool saveDocument(const Document& doc, const std::string& path, Notice& notice)
 {
     notice = Notice{};
     int err = 0;
-    switch (writeFileSafely(path, doc.data, doc.size, err)) {
+    switch (replaceFile(path, doc.data, doc.size, err)) {
     case WriteFailure::None:
         return true;
     case WriteFailure::Open:
@@ -335,7 +334,7 @@ bool saveOnClose(const Document& doc, const std::string& path, Notice& notice)
 {
     notice = Notice{};
     int err = 0;
-    switch (writeFileSafely(path, doc.data, doc.size, err)) {
+    switch (replaceFile(path, doc.data, doc.size, err)) {
     case WriteFailure::None:
         return true;
     case WriteFailure::Open:
@@ -373,7 +372,7 @@ bool saveSelection(const Document& doc, uint32_t selectionStart, uint32_t select
     }
     const uint8_t* from = count ? doc.data + selectionStart : doc.data;
     int err = 0;
-    switch (writeFileSafely(path, from, count, err)) {
+    switch (replaceFile(path, from, count, err)) {
     case WriteFailure::None:
         return true;
     case WriteFailure::Open:

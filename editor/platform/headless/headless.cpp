@@ -121,17 +121,6 @@ std::string fileNameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-const char* iconName(MessageIcon icon)
-{
-    switch (icon) {
-    case IconInformation: return "information";
-    case IconWarning: return "warning";
-    case IconError: return "error";
-    case IconQuestion: return "question";
-    default: return "none";
-    }
-}
-
 const char* answerName(int answer)
 {
     switch (answer) {
@@ -368,10 +357,9 @@ int messageBox(const std::string& text, const std::string& caption, MessageIcon 
     }
     h.messages.push_back({text, caption, icon, buttons, ownedByMain, answer});
     if (h.echo) {
-        std::string oneLine = text;
-        std::replace(oneLine.begin(), oneLine.end(), '\n', ' ');
-        std::fprintf(h.echo, "[%s] %s: %s -> %s\n", iconName(icon), caption.c_str(),
-                     oneLine.c_str(), answerName(answer));
+        std::string oneLine;
+        for (char c : text) oneLine += c == '\n' ? std::string("\\n") : std::string(1, c);
+        std::fprintf(h.echo, "%s: %s\n", caption.c_str(), oneLine.c_str());
         std::fflush(h.echo);
     }
     return answer;
@@ -701,6 +689,14 @@ void clearRecords()
     h.problems.clear();
     h.counts = DrawCounts{};
     h.waitCursor = false;
+}
+
+int unusedScriptAnswers()
+{
+    Headless& h = hl();
+    size_t count = h.messageAnswers.size() + h.chooserAnswers.size();
+    for (const auto& entry : h.dialogActions) count += entry.second.size();
+    return int(count);
 }
 
 int helpShownCount() { return hl().helpShown; }

@@ -23,7 +23,8 @@ void headlessSetFontMetrics(FontId font, int charWidth, int lineHeight);
 constexpr int headlessFrameWidth = 8;
 constexpr int headlessFrameHeight = 46;
 constexpr int headlessScrollBarWidth = 16;
-// Message boxes are also printed here ("caption: text" form, see BATCH.md); null: not printed.
+// Message boxes are also printed here, one line each: the caption, ": ", and
+// the text with its line breaks written as \n. Null: not printed.
 void headlessEchoMessages(FILE* out);
 // runEventLoop calls this once, then ends the loop (destroying a window still
 // open without asking anything). Without a driver the loop ends at once.
@@ -80,6 +81,8 @@ const std::vector<std::string>& recordedDialogs(); // template names in opening 
 // dialog with actions left over. Empty when the script played as written.
 const std::vector<std::string>& scriptProblems();
 void clearRecords();
+// Queued answers no message box, chooser or dialog has asked for yet.
+int unusedScriptAnswers();
 int helpShownCount();
 int secondInstanceCount();
 bool waitCursorShown();
