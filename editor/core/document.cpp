@@ -6,10 +6,28 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// Obtains a block for a large file with its pages mapped in one call rather
+// than one fault at a time while the file is read into it; a kernel without
+// the call maps them on first touch as usual.
+uint8_t* allocateForLoad(uint64_t capacity)
+{
+    uint8_t* block = static_cast<uint8_t*>(std::malloc(capacity));
+#ifdef MADV_POPULATE_WRITE
+    const uint64_t page = 4096;
+    if (block && capacity >= (uint64_t(64) << 20)) {
+        uintptr_t first = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~uintptr_t(page - 1);
+        uintptr_t last = (reinterpret_cast<uintptr_t>(block) + capacity) & ~uintptr_t(page - 1);
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+    }
+#endif
+    return block;
+}
 
 std::string formatWithPath(const char* format, const std::string& path)
 {
@@ -81,6 +99,13 @@ WriteFailure replaceFile(const std::string& path, const uint8_t* p, size_t n, in
         return writeInPlace(target, p, n, err);
     }
 
+    // A file the user may not write stays as it is, although its directory
+    // would let a rename replace it.
+    if (exists && ::access(target.c_str(), W_OK) != 0) {
+        err = errno;
+        return WriteFailure::Open;
+    }
+
     mode_t mode;
     if (exists) {
         mode = st.st_mode & 07777;
@@ -90,11 +115,11 @@ WriteFailure replaceFile(const std::string& path, const uint8_t* p, size_t n, in
         mode = 0666 & ~mask;
     }
 
+    // The directory keeps its trailing slash ("/" for a file at the root).
     size_t slash = target.find_last_of('/');
-    std::string dir = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
+    std::string dir = slash == std::string::npos ? std::string("./") : target.substr(0, slash + 1);
     std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    if (dir.empty()) dir = "/";
-    std::string temp = dir + (dir.back() == '/' ? "" : "/") + "." + base + ".XXXXXX";
+    std::string temp = dir + "." + base + ".XXXXXX";
 
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
@@ -274,7 +299,7 @@ bool loadDocument(Document& doc, const std::string& path, Notice& notice)
     }
     uint32_t n = length == 0 ? 1 : static_cast<uint32_t>(length);
     uint64_t cap = capacityFor(n);
-    uint8_t* block = static_cast<uint8_t*>(std::malloc(cap));
+    uint8_t* block = allocateForLoad(cap);
     if (!block) {
         ::close(fd);
         notice = makeNotice(formatWithPath("Not enough memory to open %s!", path), "VANtrel Open File",

@@ -207,6 +207,48 @@ TEST(Document, SaveWritesTheBytesAndKeepsPermissions)
     EXPECT_EQ(readBytes(dir.file("new.bin")), (std::vector<uint8_t>{1, 2, 3, 4}));
 }
 
+TEST(Document, NewFileTakesTheUsualPermissions)
+{
+    ScratchDir dir;
+    mode_t mask = ::umask(022);
+    Document doc;
+    fill(doc, {1});
+    Notice notice;
+    bool saved = saveDocument(doc, dir.file("fresh.bin"), notice);
+    ::umask(mask);
+    ASSERT_TRUE(saved);
+    struct stat st;
+    ASSERT_EQ(::stat(dir.file("fresh.bin").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+// A file its user may not write is not replaced, even where its directory would
+// allow a rename over it.
+TEST(Document, ReadOnlyFileIsNotReplaced)
+{
+    ScratchDir dir;
+    ASSERT_EQ(::chmod(dir.root.c_str(), 0777), 0);
+    std::string path = dir.file("locked.bin");
+    writeBytes(path, {4, 4, 4});
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    Document doc;
+    fill(doc, {1, 2});
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Root may write anything: take an ordinary user's rights for the save.
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+        Notice notice;
+        bool ok = saveDocument(doc, path, notice);
+        ::_exit(!ok && notice.text == "Unable to open " + path + "!" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(readBytes(path), (std::vector<uint8_t>{4, 4, 4}));
+    EXPECT_EQ(entriesIn(dir.root), 1u);
+}
+
 TEST(Document, SaveThroughASymbolicLinkReplacesTheFileItNames)
 {
     ScratchDir dir;
