@@ -1,0 +1,169 @@
+// The real program on the Qt backend, driven through the toolkit's own events
+// (offscreen platform): keys, the Goto dialog, the value boxes and closing.
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <vector>
+
+#include "editor_state.h"
+#include "qt_backend.h"
+#include "shell.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A temporary directory that is also the current and home directory, so the
+// settings file of the run lands there.
+struct Workspace {
+    fs::path dir;
+    fs::path previous = fs::current_path();
+    Workspace() {
+        dir = fs::temp_directory_path() / ("vantrel_qt_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::current_path(dir);
+        setenv("HOME", dir.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    }
+    ~Workspace() {
+        fs::current_path(previous);
+        fs::remove_all(dir);
+    }
+    fs::path write(const char* name, const std::vector<uint8_t>& bytes) {
+        fs::path p = dir / name;
+        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                 static_cast<std::streamsize>(bytes.size()));
+        return p;
+    }
+    static std::vector<uint8_t> read(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+// Runs `answer` on the next modal window (dialog or message box) that opens.
+void whenModalOpens(std::function<void(QWidget*)> answer) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            answer(modal);
+        }
+    });
+    timer->start();
+}
+
+QPushButton* buttonWithText(QWidget* w, const QString& text) {
+    for (QPushButton* b : w->findChildren<QPushButton*>())
+        if (b->text() == text) return b;
+    return nullptr;
+}
+
+QWidget* surface() { return qtMainWindow()->findChild<QWidget*>(QStringLiteral("surface")); }
+
+std::vector<uint8_t> counting(int n) {
+    std::vector<uint8_t> v(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) v[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+    return v;
+}
+
+} // namespace
+
+TEST(QtEditor, KeysTypeBytesMoveTheCursorAndGotoJumps) {
+    Workspace ws;
+    const fs::path file = ws.write("sample.bin", counting(64));
+    std::vector<std::string> failures;
+
+    QTimer::singleShot(0, [&] {
+        QWidget* s = surface();
+        QTest::keyClick(s, Qt::Key_Right);
+        QTest::keyClick(s, Qt::Key_Down);
+        EXPECT_EQ(editorView.cursorOffset, 17u);
+
+        // Two hex digits complete the byte under the cursor and move right.
+        QTest::keyClicks(s, "ab");
+        EXPECT_EQ(editorDocument.data[17], 0xAB);
+        EXPECT_TRUE(editorDocument.modified);
+        EXPECT_EQ(editorView.cursorOffset, 18u);
+
+        // Alt+G opens Goto (remembered base: the display base, hex).
+        whenModalOpens([](QWidget* dialog) {
+            auto* edit = dialog->findChild<QLineEdit*>();
+            ASSERT_NE(edit, nullptr);
+            edit->setText(QStringLiteral("2f"));
+            QTest::mouseClick(buttonWithText(dialog, QStringLiteral("O&K")), Qt::LeftButton);
+        });
+        QTest::keyClick(s, Qt::Key_G, Qt::AltModifier);
+        EXPECT_EQ(editorView.cursorOffset, 0x2Fu);
+
+        QTest::keyClick(s, Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(editorView.cursorOffset, 0u);
+        QTest::keyClick(s, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(editorView.cursorOffset, 63u);
+
+        // Closing a modified document asks; Yes saves it.
+        whenModalOpens([](QWidget* box) {
+            auto* question = qobject_cast<QMessageBox*>(box);
+            ASSERT_NE(question, nullptr);
+            EXPECT_EQ(question->windowTitle(), QStringLiteral("VANtrel Close"));
+            question->button(QMessageBox::Yes)->click();
+        });
+        QTest::keyClick(s, Qt::Key_X, Qt::AltModifier);
+    });
+    EXPECT_EQ(editorMain(file.string()), 0);
+
+    std::vector<uint8_t> expected = counting(64);
+    expected[17] = 0xAB;
+    EXPECT_EQ(Workspace::read(file), expected);
+}
+
+TEST(QtEditor, ValueBoxWritesAtTheCursorAndEscapeDiscards) {
+    Workspace ws;
+    const fs::path file = ws.write("values.bin", std::vector<uint8_t>(8, 0));
+
+    QTimer::singleShot(0, [&] {
+        QWidget* s = surface();
+        // Tab to the S8 box, type a value, Enter writes it.
+        QTest::keyClick(s, Qt::Key_Tab);
+        auto* s8 = qobject_cast<QLineEdit*>(qtMainWindow()->focusWidget());
+        ASSERT_NE(s8, nullptr);
+        EXPECT_EQ(s8->objectName(), QStringLiteral("valueBox300"));
+        s8->selectAll();
+        QTest::keyClicks(s8, "-2");
+        QTest::keyClick(s8, Qt::Key_Return);
+        EXPECT_EQ(editorDocument.data[0], 0xFE);
+        EXPECT_EQ(qtMainWindow()->focusWidget(), s);
+
+        // Typing in a box and pressing Escape leaves the byte as it was.
+        QTest::keyClick(s, Qt::Key_Tab);
+        QTest::keyClick(qtMainWindow()->focusWidget(), Qt::Key_Tab); // to U8
+        QWidget* u8 = qtMainWindow()->focusWidget();
+        EXPECT_EQ(u8->objectName(), QStringLiteral("valueBox304"));
+        QTest::keyClicks(u8, "7");
+        QTest::keyClick(u8, Qt::Key_Escape);
+        EXPECT_EQ(editorDocument.data[0], 0xFE);
+        EXPECT_EQ(qobject_cast<QLineEdit*>(u8)->text(), QStringLiteral("254"));
+
+        // Close without saving.
+        whenModalOpens([](QWidget* box) { qobject_cast<QMessageBox*>(box)->button(QMessageBox::No)->click(); });
+        qtMainWindow()->close();
+    });
+    EXPECT_EQ(editorMain(file.string()), 0);
+    EXPECT_EQ(Workspace::read(file), std::vector<uint8_t>(8, 0));
+}
