@@ -38,6 +38,7 @@ struct Workspace {
         fs::current_path(dir);
         setenv("HOME", dir.c_str(), 1);
         setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+        setenv("VANTREL_INI", (dir / "VANtrel.ini").c_str(), 1);
     }
     ~Workspace() {
         fs::current_path(previous);
