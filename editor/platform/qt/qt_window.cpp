@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QSessionManager>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -49,6 +50,11 @@ struct QtState {
 QtState& qt() {
     static QtState state;
     return state;
+}
+
+QStyle* scrollBarStyle() {
+    static QStyle* style = QStyleFactory::create(QStringLiteral("Windows"));
+    return style;
 }
 
 void makeFonts() {
@@ -369,6 +375,9 @@ bool createMainWindow(const WindowSetup& setup) {
     s.surface->beforePaint = [] { flushQueuedSize(); };
     s.scrollBar = new QScrollBar(Qt::Vertical, central);
     s.scrollBar->setFocusPolicy(Qt::NoFocus);
+    // The classic style gives the bar its arrows and a raised thumb, which
+    // the flat default style draws almost white on white.
+    if (QStyle* classic = scrollBarStyle()) s.scrollBar->setStyle(classic);
     s.scrollBar->setRange(0, 10000);
     // A page step only gives the thumb a visible length: the window procedure
     // moves by pages itself and sets the position.
@@ -450,7 +459,10 @@ void setClientSize(int width, int height) {
     s.window->resize(std::max(1, width + extra.width()), std::max(1, height + extra.height()));
 }
 
-int scrollBarWidth() { return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent); }
+int scrollBarWidth() {
+    QStyle* style = scrollBarStyle();
+    return (style ? style : QApplication::style())->pixelMetric(QStyle::PM_ScrollBarExtent);
+}
 
 void postSizeEvent() { queueSize(SizeRestored); }
 
