@@ -412,7 +412,9 @@ bool createMainWindow(const WindowSetup& setup) {
     onCreate();
     window->show();
     s.surface->setFocus();
+    // The first size reaches the shell before createMainWindow returns.
     queueSize(currentSizeKind());
+    flushQueuedSize();
     return true;
 }
 

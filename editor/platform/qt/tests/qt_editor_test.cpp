@@ -2,9 +2,14 @@
 // (offscreen platform): keys, the Goto dialog, the value boxes and closing.
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTextBrowser>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -76,6 +81,19 @@ QPushButton* buttonWithText(QWidget* w, const QString& text) {
     return nullptr;
 }
 
+// A key that types a character outside ASCII, as a keyboard layout sends it.
+void typeCharacter(QWidget* w, int key, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &release);
+}
+
+// The window as the user first sees it: fitted to its rows, laid out, painted.
+void settle() {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
 QWidget* surface() { return qtMainWindow()->findChild<QWidget*>(QStringLiteral("surface")); }
 
 std::vector<uint8_t> counting(int n) {
@@ -92,6 +110,7 @@ TEST(QtEditor, KeysTypeBytesMoveTheCursorAndGotoJumps) {
     std::vector<std::string> failures;
 
     QTimer::singleShot(0, [&] {
+        settle();
         QWidget* s = surface();
         QTest::keyClick(s, Qt::Key_Right);
         QTest::keyClick(s, Qt::Key_Down);
@@ -139,6 +158,7 @@ TEST(QtEditor, ValueBoxWritesAtTheCursorAndEscapeDiscards) {
     const fs::path file = ws.write("values.bin", std::vector<uint8_t>(8, 0));
 
     QTimer::singleShot(0, [&] {
+        settle();
         QWidget* s = surface();
         // Tab to the S8 box, type a value, Enter writes it.
         QTest::keyClick(s, Qt::Key_Tab);
@@ -167,4 +187,93 @@ TEST(QtEditor, ValueBoxWritesAtTheCursorAndEscapeDiscards) {
     });
     EXPECT_EQ(editorMain(file.string()), 0);
     EXPECT_EQ(Workspace::read(file), std::vector<uint8_t>(8, 0));
+}
+
+TEST(QtEditor, AcceleratorsWinOverMenuMnemonics) {
+    Workspace ws;
+    const fs::path file = ws.write("keys.bin", counting(300));
+
+    QTimer::singleShot(0, [&] {
+        settle();
+        QWidget* s = surface();
+        // Alt+O is Octal although the Options title carries the letter O.
+        QTest::keyClick(s, Qt::Key_O, Qt::AltModifier);
+        EXPECT_EQ(editorView.dataFormat, DataFormat::Octal);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        QTest::keyClick(s, Qt::Key_H, Qt::AltModifier);
+        EXPECT_EQ(editorView.dataFormat, DataFormat::Hex);
+
+        // Alt+F is no accelerator: the File menu opens.
+        QTest::keyClick(s, Qt::Key_F, Qt::AltModifier);
+        QWidget* popup = QApplication::activePopupWidget();
+        ASSERT_NE(popup, nullptr);
+        auto* menu = qobject_cast<QMenu*>(popup);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->actions().value(0)->text(), QStringLiteral("&New\tF4"));
+        menu->close();
+
+        qtMainWindow()->close();
+    });
+    EXPECT_EQ(editorMain(file.string()), 0);
+}
+
+TEST(QtEditor, MouseScrollBarAndTextColumnTyping) {
+    Workspace ws;
+    const fs::path file = ws.write("mouse.bin", counting(4096));
+
+    QTimer::singleShot(0, [&] {
+        settle();
+        QWidget* s = surface();
+        const int cw = editorView.charWidth, lh = editorView.lineHeight;
+        // Ctrl+left click on the data cell of byte 3 of row 1 (column 17).
+        const QPoint cell((17 + 1) * cw + 1, lh / 3 + 1 * lh + 2);
+        QTest::mouseClick(s, Qt::LeftButton, Qt::ControlModifier, cell);
+        EXPECT_EQ(editorView.cursorOffset, 19u);
+        EXPECT_EQ(editorView.selectionStart, 19u);
+        // A plain right click on the text cell of byte 5 of row 0 (column 52) only moves.
+        QTest::mouseClick(s, Qt::RightButton, Qt::NoModifier, QPoint((52 + 1) * cw + 1, lh / 3 + 2));
+        EXPECT_EQ(editorView.cursorOffset, 5u);
+        EXPECT_EQ(editorView.selectionEnd, 0u);
+
+        // Dragging the thumb to the middle of a 256-row file shows row 128.
+        auto* bar = qtMainWindow()->findChild<QScrollBar*>();
+        ASSERT_NE(bar, nullptr);
+        bar->setSliderDown(true);
+        bar->setSliderPosition(5000);
+        bar->setSliderDown(false);
+        EXPECT_EQ(editorView.topRow, 128u);
+        EXPECT_EQ(editorView.cursorOffset, 128u * 16 + 5);
+
+        // Text-column typing stores the ANSI byte of the character.
+        QTest::keyClick(s, Qt::Key_M, Qt::AltModifier);
+        ASSERT_TRUE(editorView.asciiEditMode);
+        typeCharacter(s, Qt::Key_Eacute, QStringLiteral("\u00e9"));
+        typeCharacter(s, Qt::Key_unknown, QStringLiteral("\u20ac"));
+        EXPECT_EQ(editorDocument.data[128 * 16 + 5], 0xE9);
+        EXPECT_EQ(editorDocument.data[128 * 16 + 6], 0x80);
+
+        whenModalOpens([](QWidget* box) { qobject_cast<QMessageBox*>(box)->button(QMessageBox::No)->click(); });
+        qtMainWindow()->close();
+    });
+    EXPECT_EQ(editorMain(file.string()), 0);
+}
+
+TEST(QtEditor, HelpContentsShowsTheBundledPage) {
+    Workspace ws;
+    const fs::path file = ws.write("help.bin", counting(16));
+
+    QTimer::singleShot(0, [&] {
+        onCommand(24343);
+        QPointer<QTextBrowser> help;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<QTextBrowser*>(w)) help = b;
+        ASSERT_NE(help, nullptr);
+        EXPECT_TRUE(help->isVisible());
+        EXPECT_TRUE(help->toPlainText().contains(QStringLiteral("Goto Offset")));
+        qtMainWindow()->close();
+        settle();
+        // Closing the editor closes its help window.
+        EXPECT_TRUE(!help || !help->isVisible());
+    });
+    EXPECT_EQ(editorMain(file.string()), 0);
 }
