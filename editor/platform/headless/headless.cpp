@@ -48,6 +48,7 @@ struct Headless {
     std::vector<BeepKind> beeps;
     std::vector<RecordedChooser> choosers;
     std::vector<std::string> dialogs;
+    std::map<int, std::pair<std::string, bool>> openedItems;
     std::vector<std::string> problems;
     int helpShown = 0;
     int secondInstances = 0;
@@ -260,6 +261,10 @@ int runDialog(const DialogTemplate& dialogTemplate, DialogProc proc, void* conte
         dialog.items.push_back(item);
     }
     proc(&dialog, DialogInit, 0, context);
+    h.openedItems.clear();
+    for (const DialogItem& item : dialog.items)
+        if (item.control.id != -1)
+            h.openedItems[item.control.id] = {dialogItemText(&dialog, item.control.id), item.checked};
 
     std::vector<DialogAction> actions;
     auto queued = h.dialogActions.find(dialogTemplate.name);
@@ -677,6 +682,15 @@ const std::vector<RecordedMessage>& recordedMessages() { return hl().messages; }
 const std::vector<BeepKind>& recordedBeeps() { return hl().beeps; }
 const std::vector<RecordedChooser>& recordedChoosers() { return hl().choosers; }
 const std::vector<std::string>& recordedDialogs() { return hl().dialogs; }
+bool openedDialogItem(int item, std::string& text, bool& checked)
+{
+    auto it = hl().openedItems.find(item);
+    if (it == hl().openedItems.end()) return false;
+    text = it->second.first;
+    checked = it->second.second;
+    return true;
+}
+
 const std::vector<std::string>& scriptProblems() { return hl().problems; }
 
 void clearRecords()
