@@ -119,7 +119,8 @@ WriteFailure replaceFile(const std::string& path, const uint8_t* p, size_t n, in
     size_t slash = target.find_last_of('/');
     std::string dir = slash == std::string::npos ? std::string("./") : target.substr(0, slash + 1);
     std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temp = dir + "." + base + ".XXXXXX";
+    // Short enough for any file name limit, with a leading dot to keep it out of listings.
+    std::string temp = dir + "." + base.substr(0, 200) + ".XXXXXX";
 
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
@@ -127,10 +128,8 @@ WriteFailure replaceFile(const std::string& path, const uint8_t* p, size_t n, in
         return WriteFailure::Open;
     }
     ::fchmod(fd, mode);
-    if (exists && ::geteuid() == 0) {
-        // Keep the owner of a file that root saves for someone else.
-        if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
-        }
+    if (exists && ::geteuid() == 0 && ::fchown(fd, st.st_uid, st.st_gid) != 0) {
+        // Root saving someone else's file: it keeps root as owner when this fails.
     }
 
     bool ok = writeAll(fd, p, n, err);
@@ -238,10 +237,23 @@ bool insertBytes(Document& doc, uint32_t offset, uint32_t count, const uint8_t* 
     if (offset > doc.size) return false;
     uint64_t newSize = uint64_t(doc.size) + count;
     if (newSize > kMaxDocumentSize) return false;
-    if (!ensureCapacity(doc, static_cast<uint32_t>(newSize))) return false;
+    // Bytes taken from the document itself would move, or be freed by a growth,
+    // before they are copied: take a copy of them first.
+    uint8_t* copy = nullptr;
+    if (doc.data && source + count > doc.data && source < doc.data + doc.capacity) {
+        copy = static_cast<uint8_t*>(std::malloc(count));
+        if (!copy) return false;
+        std::memcpy(copy, source, count);
+        source = copy;
+    }
+    if (!ensureCapacity(doc, static_cast<uint32_t>(newSize))) {
+        std::free(copy);
+        return false;
+    }
     std::memmove(doc.data + offset + count, doc.data + offset, doc.size - offset);
     std::memcpy(doc.data + offset, source, count);
     doc.size = static_cast<uint32_t>(newSize);
+    std::free(copy);
     return true;
 }
 
@@ -294,7 +306,7 @@ bool loadDocument(Document& doc, const std::string& path, Notice& notice)
         ::close(fd);
         notice = makeNotice(formatWithPath("File %s is too large!\nFiles of 2 GB or more cannot be opened.",
                                            path),
-                            caption, NoticeIcon::Warning, NoticeBeep::Exclamation, true);
+                            caption, NoticeIcon::Warning, NoticeBeep::Exclamation, false);
         return false;
     }
     uint32_t n = length == 0 ? 1 : static_cast<uint32_t>(length);

@@ -138,6 +138,22 @@ TEST(Document, InsertMovesTheTailUp)
     EXPECT_EQ(doc.data[0], 0x03);
 }
 
+TEST(Document, InsertOfTheDocumentsOwnBytes)
+{
+    Document doc;
+    std::vector<uint8_t> bytes(1500);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7);
+    fill(doc, bytes);
+    ASSERT_EQ(doc.capacity, 2048u);
+    // 1000 bytes from offset 10 inserted at 5: the block grows and the source moves.
+    ASSERT_TRUE(insertBytes(doc, 5, 1000, doc.data + 10));
+    std::vector<uint8_t> expected(bytes.begin(), bytes.begin() + 5);
+    expected.insert(expected.end(), bytes.begin() + 10, bytes.begin() + 1010);
+    expected.insert(expected.end(), bytes.begin() + 5, bytes.end());
+    EXPECT_EQ(contents(doc), expected);
+    EXPECT_EQ(doc.capacity, 3072u);
+}
+
 TEST(Document, InsertGrowsByWholeKilobytes)
 {
     Document doc;
@@ -247,6 +263,32 @@ TEST(Document, ReadOnlyFileIsNotReplaced)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(readBytes(path), (std::vector<uint8_t>{4, 4, 4}));
     EXPECT_EQ(entriesIn(dir.root), 1u);
+}
+
+TEST(Document, NewDocumentSavesToItsRelativeName)
+{
+    ScratchDir dir;
+    std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.root);
+    Document doc;
+    Notice notice;
+    ASSERT_TRUE(newDocument(doc, notice));
+    bool saved = saveDocument(doc, doc.path, notice);
+    std::filesystem::current_path(before);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(readBytes(dir.file("untitled.hex")), std::vector<uint8_t>(1024, 0));
+    EXPECT_EQ(entriesIn(dir.root), 1u);
+}
+
+TEST(Document, SaveUnderTheLongestFileName)
+{
+    ScratchDir dir;
+    std::string path = dir.file(std::string(255, 'n'));
+    Document doc;
+    fill(doc, {3});
+    Notice notice;
+    ASSERT_TRUE(saveDocument(doc, path, notice)) << notice.text;
+    EXPECT_EQ(readBytes(path), (std::vector<uint8_t>{3}));
 }
 
 TEST(Document, SaveThroughASymbolicLinkReplacesTheFileItNames)
