@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 
@@ -92,6 +93,12 @@ void typeCharacter(QWidget* w, int key, const QString& text) {
 // The window as the user first sees it: fitted to its rows, laid out, painted.
 void settle() {
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+QRadioButton* radioWithText(QWidget* w, const QString& text) {
+    for (QRadioButton* b : w->findChildren<QRadioButton*>())
+        if (b->text() == text) return b;
+    return nullptr;
 }
 
 QWidget* surface() { return qtMainWindow()->findChild<QWidget*>(QStringLiteral("surface")); }
@@ -274,6 +281,55 @@ TEST(QtEditor, HelpContentsShowsTheBundledPage) {
         settle();
         // Closing the editor closes its help window.
         EXPECT_TRUE(!help || !help->isVisible());
+    });
+    EXPECT_EQ(editorMain(file.string()), 0);
+}
+
+TEST(QtEditor, GotoDialogRadioGroupsAndItsRememberedState) {
+    Workspace ws;
+    const fs::path file = ws.write("goto.bin", counting(200));
+
+    QTimer::singleShot(0, [&] {
+        settle();
+        QWidget* s = surface();
+        // Clicking Decimal clears Hex in its group and leaves the Mode group alone;
+        // a number out of range keeps the dialog open behind its message.
+        whenModalOpens([](QWidget* dialog) {
+            QRadioButton* decimal = radioWithText(dialog, QStringLiteral("Decimal"));
+            QRadioButton* hex = radioWithText(dialog, QStringLiteral("Hex"));
+            QRadioButton* absolute = radioWithText(dialog, QStringLiteral("&Absolute"));
+            ASSERT_TRUE(decimal && hex && absolute);
+            EXPECT_TRUE(hex->isChecked());
+            QTest::mouseClick(decimal, Qt::LeftButton);
+            EXPECT_TRUE(decimal->isChecked());
+            EXPECT_FALSE(hex->isChecked());
+            EXPECT_TRUE(absolute->isChecked());
+            auto* edit = dialog->findChild<QLineEdit*>();
+            edit->setText(QStringLiteral("200"));
+            whenModalOpens([dialog, edit](QWidget* box) {
+                EXPECT_EQ(box->windowTitle(), QStringLiteral("VANTrel Goto Offset"));
+                qobject_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
+                // Still open: correct the number and confirm with Enter.
+                QTimer::singleShot(0, [dialog, edit] {
+                    EXPECT_TRUE(dialog->isVisible());
+                    edit->setText(QStringLiteral("199"));
+                    QTest::keyClick(edit, Qt::Key_Return);
+                });
+            });
+            QTest::mouseClick(buttonWithText(dialog, QStringLiteral("O&K")), Qt::LeftButton);
+        });
+        QTest::keyClick(s, Qt::Key_G, Qt::AltModifier);
+        EXPECT_EQ(editorView.cursorOffset, 199u);
+
+        // Reopened, it shows the last text and base; Escape cancels.
+        whenModalOpens([](QWidget* dialog) {
+            EXPECT_EQ(dialog->findChild<QLineEdit*>()->text(), QStringLiteral("199"));
+            EXPECT_TRUE(radioWithText(dialog, QStringLiteral("Decimal"))->isChecked());
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        QTest::keyClick(s, Qt::Key_G, Qt::AltModifier);
+        EXPECT_EQ(editorView.cursorOffset, 199u);
+        qtMainWindow()->close();
     });
     EXPECT_EQ(editorMain(file.string()), 0);
 }
