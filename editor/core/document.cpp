@@ -6,10 +6,28 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// Obtains a block for a large file with its pages mapped in one call rather
+// than one fault at a time while the file is read into it; a kernel without
+// the call maps them on first touch as usual.
+uint8_t* allocateForLoad(uint64_t capacity)
+{
+    uint8_t* block = static_cast<uint8_t*>(std::malloc(capacity));
+#ifdef MADV_POPULATE_WRITE
+    const uint64_t page = 4096;
+    if (block && capacity >= (uint64_t(64) << 20)) {
+        uintptr_t first = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~uintptr_t(page - 1);
+        uintptr_t last = (reinterpret_cast<uintptr_t>(block) + capacity) & ~uintptr_t(page - 1);
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+    }
+#endif
+    return block;
+}
 
 std::string formatWithPath(const char* format, const std::string& path)
 {
@@ -81,6 +99,13 @@ WriteFailure replaceFile(const std::string& path, const uint8_t* p, size_t n, in
         return writeInPlace(target, p, n, err);
     }
 
+    // A file the user may not write stays as it is, although its directory
+    // would let a rename replace it.
+    if (exists && ::access(target.c_str(), W_OK) != 0) {
+        err = errno;
+        return WriteFailure::Open;
+    }
+
     mode_t mode;
     if (exists) {
         mode = st.st_mode & 07777;
@@ -90,11 +115,12 @@ WriteFailure replaceFile(const std::string& path, const uint8_t* p, size_t n, in
         mode = 0666 & ~mask;
     }
 
+    // The directory keeps its trailing slash ("/" for a file at the root).
     size_t slash = target.find_last_of('/');
-    std::string dir = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
+    std::string dir = slash == std::string::npos ? std::string("./") : target.substr(0, slash + 1);
     std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    if (dir.empty()) dir = "/";
-    std::string temp = dir + (dir.back() == '/' ? "" : "/") + "." + base + ".XXXXXX";
+    // Short enough for any file name limit, with a leading dot to keep it out of listings.
+    std::string temp = dir + "." + base.substr(0, 200) + ".XXXXXX";
 
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
@@ -102,10 +128,8 @@ WriteFailure replaceFile(const std::string& path, const uint8_t* p, size_t n, in
         return WriteFailure::Open;
     }
     ::fchmod(fd, mode);
-    if (exists && ::geteuid() == 0) {
-        // Keep the owner of a file that root saves for someone else.
-        if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
-        }
+    if (exists && ::geteuid() == 0 && ::fchown(fd, st.st_uid, st.st_gid) != 0) {
+        // Root saving someone else's file: it keeps root as owner when this fails.
     }
 
     bool ok = writeAll(fd, p, n, err);
@@ -213,10 +237,23 @@ bool insertBytes(Document& doc, uint32_t offset, uint32_t count, const uint8_t* 
     if (offset > doc.size) return false;
     uint64_t newSize = uint64_t(doc.size) + count;
     if (newSize > kMaxDocumentSize) return false;
-    if (!ensureCapacity(doc, static_cast<uint32_t>(newSize))) return false;
+    // Bytes taken from the document itself would move, or be freed by a growth,
+    // before they are copied: take a copy of them first.
+    uint8_t* copy = nullptr;
+    if (doc.data && source + count > doc.data && source < doc.data + doc.capacity) {
+        copy = static_cast<uint8_t*>(std::malloc(count));
+        if (!copy) return false;
+        std::memcpy(copy, source, count);
+        source = copy;
+    }
+    if (!ensureCapacity(doc, static_cast<uint32_t>(newSize))) {
+        std::free(copy);
+        return false;
+    }
     std::memmove(doc.data + offset + count, doc.data + offset, doc.size - offset);
     std::memcpy(doc.data + offset, source, count);
     doc.size = static_cast<uint32_t>(newSize);
+    std::free(copy);
     return true;
 }
 
@@ -269,12 +306,12 @@ bool loadDocument(Document& doc, const std::string& path, Notice& notice)
         ::close(fd);
         notice = makeNotice(formatWithPath("File %s is too large!\nFiles of 2 GB or more cannot be opened.",
                                            path),
-                            caption, NoticeIcon::Warning, NoticeBeep::Exclamation, true);
+                            caption, NoticeIcon::Warning, NoticeBeep::Exclamation, false);
         return false;
     }
     uint32_t n = length == 0 ? 1 : static_cast<uint32_t>(length);
     uint64_t cap = capacityFor(n);
-    uint8_t* block = static_cast<uint8_t*>(std::malloc(cap));
+    uint8_t* block = allocateForLoad(cap);
     if (!block) {
         ::close(fd);
         notice = makeNotice(formatWithPath("Not enough memory to open %s!", path), "VANtrel Open File",

@@ -138,6 +138,22 @@ TEST(Document, InsertMovesTheTailUp)
     EXPECT_EQ(doc.data[0], 0x03);
 }
 
+TEST(Document, InsertOfTheDocumentsOwnBytes)
+{
+    Document doc;
+    std::vector<uint8_t> bytes(1500);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7);
+    fill(doc, bytes);
+    ASSERT_EQ(doc.capacity, 2048u);
+    // 1000 bytes from offset 10 inserted at 5: the block grows and the source moves.
+    ASSERT_TRUE(insertBytes(doc, 5, 1000, doc.data + 10));
+    std::vector<uint8_t> expected(bytes.begin(), bytes.begin() + 5);
+    expected.insert(expected.end(), bytes.begin() + 10, bytes.begin() + 1010);
+    expected.insert(expected.end(), bytes.begin() + 5, bytes.end());
+    EXPECT_EQ(contents(doc), expected);
+    EXPECT_EQ(doc.capacity, 3072u);
+}
+
 TEST(Document, InsertGrowsByWholeKilobytes)
 {
     Document doc;
@@ -205,6 +221,74 @@ TEST(Document, SaveWritesTheBytesAndKeepsPermissions)
 
     ASSERT_TRUE(saveOnClose(doc, dir.file("new.bin"), notice));
     EXPECT_EQ(readBytes(dir.file("new.bin")), (std::vector<uint8_t>{1, 2, 3, 4}));
+}
+
+TEST(Document, NewFileTakesTheUsualPermissions)
+{
+    ScratchDir dir;
+    mode_t mask = ::umask(022);
+    Document doc;
+    fill(doc, {1});
+    Notice notice;
+    bool saved = saveDocument(doc, dir.file("fresh.bin"), notice);
+    ::umask(mask);
+    ASSERT_TRUE(saved);
+    struct stat st;
+    ASSERT_EQ(::stat(dir.file("fresh.bin").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+// A file its user may not write is not replaced, even where its directory would
+// allow a rename over it.
+TEST(Document, ReadOnlyFileIsNotReplaced)
+{
+    ScratchDir dir;
+    ASSERT_EQ(::chmod(dir.root.c_str(), 0777), 0);
+    std::string path = dir.file("locked.bin");
+    writeBytes(path, {4, 4, 4});
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    Document doc;
+    fill(doc, {1, 2});
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Root may write anything: take an ordinary user's rights for the save.
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+        Notice notice;
+        bool ok = saveDocument(doc, path, notice);
+        ::_exit(!ok && notice.text == "Unable to open " + path + "!" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(readBytes(path), (std::vector<uint8_t>{4, 4, 4}));
+    EXPECT_EQ(entriesIn(dir.root), 1u);
+}
+
+TEST(Document, NewDocumentSavesToItsRelativeName)
+{
+    ScratchDir dir;
+    std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.root);
+    Document doc;
+    Notice notice;
+    ASSERT_TRUE(newDocument(doc, notice));
+    bool saved = saveDocument(doc, doc.path, notice);
+    std::filesystem::current_path(before);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(readBytes(dir.file("untitled.hex")), std::vector<uint8_t>(1024, 0));
+    EXPECT_EQ(entriesIn(dir.root), 1u);
+}
+
+TEST(Document, SaveUnderTheLongestFileName)
+{
+    ScratchDir dir;
+    std::string path = dir.file(std::string(255, 'n'));
+    Document doc;
+    fill(doc, {3});
+    Notice notice;
+    ASSERT_TRUE(saveDocument(doc, path, notice)) << notice.text;
+    EXPECT_EQ(readBytes(path), (std::vector<uint8_t>{3}));
 }
 
 TEST(Document, SaveThroughASymbolicLinkReplacesTheFileItNames)

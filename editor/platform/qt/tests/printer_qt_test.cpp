@@ -1,6 +1,4 @@
 // A real PDF from the Qt printer, read back with pdftotext.
-#include <QApplication>
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,14 +14,6 @@
 #include "printing/print_rows.h"
 
 namespace {
-
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "printer_qt_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
 
 // Runs of spaces shrink to one: pdftotext lays text out by its own spacing.
 std::string squeezed(const std::string& text) {
@@ -50,7 +40,6 @@ std::vector<std::string> pagesOf(const std::string& text) {
 
 TEST(PrinterQt, PdfHoldsHeadersRowsAndFooters) {
     if (std::system("pdftotext -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext not installed";
-    application();
     char pattern[] = "/tmp/printer-qt-XXXXXX";
     std::string folder = mkdtemp(pattern);
     std::string data = folder + "/sample.bin", pdf = folder + "/out.pdf", text = folder + "/out.txt";
