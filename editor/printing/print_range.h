@@ -20,17 +20,13 @@ struct PrintRange {
 // On opening: the count follows a selection, the start the cursor.
 void openPrintRange(PrintRange& range, uint32_t cursorOffset, uint32_t selectionStart, uint32_t selectionEnd);
 
-// A field's text: the second base of the format (lower case, no padding) or decimal.
-std::string rangeFieldText(uint32_t value, FieldBase base, DataFormat format);
-
-// Reads a number as scanf's "%ld", "%lx" or "%lo" would, reduced to 32 bits.
-// Returns false (value untouched) when the text holds no number.
-bool readRangeNumber(const std::string& text, FieldBase base, DataFormat format, uint32_t& value);
+// The text of the offset or count field as the dialog opens.
+std::string printFieldText(uint32_t value, FieldBase base, DataFormat format);
 
 enum PrintRangeCheck { RangeOk, RangeExceeds, RangeCountNotPositive };
 
-// On OK: reads both fields and the box into `range`, then checks it against
-// the document size.
+// On OK: reads both fields (an "@" count is an inclusive end offset) and the
+// box into `range`, then checks it against the document size.
 PrintRangeCheck acceptPrintRange(PrintRange& range, const std::string& offsetText, const std::string& countText,
                                  bool entireFile, uint32_t size, DataFormat format);
 

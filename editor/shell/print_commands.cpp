@@ -66,16 +66,21 @@ PrintRowStyle currentPrintStyle(PrintTarget target) {
     return style;
 }
 
+bool printCheckedRange(const PrinterMetrics& printer) {
+    bool started = printerStartDoc("VANtrel Print");
+    if (started) printPages(printer);
+    printerEndDoc();
+    return started;
+}
+
 void commandPrint() {
     if (!runPrintRangeDialog()) return;
     PrinterMetrics printer{};
     if (!choosePrinter(printer)) return;
     setWaitCursor(true);
-    bool started = printerStartDoc("VANtrel Print");
-    if (started) printPages(printer);
-    printerEndDoc();
+    bool printed = printCheckedRange(printer);
     setWaitCursor(false);
-    if (!started) showWarning("The printer could not start the document.", "VANtrel Print");
+    if (!printed) showWarning("The printer could not start the document.", "VANtrel Print");
 }
 
 void commandPrintToFile() {

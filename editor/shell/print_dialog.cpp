@@ -40,8 +40,8 @@ void openDialog(Dialog* dialog) {
     PrintRange& r = printRange;
     const DataFormat format = editorView.dataFormat;
     openPrintRange(r, editorView.cursorOffset, editorView.selectionStart, editorView.selectionEnd);
-    setDialogItemText(dialog, IdOffset, rangeFieldText(r.start, r.offsetBase, format));
-    setDialogItemText(dialog, IdCount, rangeFieldText(static_cast<uint32_t>(r.count), r.countBase, format));
+    setDialogItemText(dialog, IdOffset, printFieldText(r.start, r.offsetBase, format));
+    setDialogItemText(dialog, IdCount, printFieldText(static_cast<uint32_t>(r.count), r.countBase, format));
     const char* label = formatInfo(format).radixLabel;
     setDialogItemText(dialog, IdOffsetSecond, label);
     setDialogItemText(dialog, IdCountSecond, label);

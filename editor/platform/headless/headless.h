@@ -77,6 +77,9 @@ const std::vector<RecordedMessage>& recordedMessages();
 const std::vector<BeepKind>& recordedBeeps();
 const std::vector<RecordedChooser>& recordedChoosers();
 const std::vector<std::string>& recordedDialogs(); // template names in opening order
+// An item of the last dialog as it stood when it opened (after its procedure's
+// set-up); false when that dialog had no such item.
+bool openedDialogItem(int item, std::string& text, bool& checked);
 // Problems of the scripted user: an action on a missing or disabled item, a
 // dialog with actions left over. Empty when the script played as written.
 const std::vector<std::string>& scriptProblems();

@@ -45,9 +45,11 @@ bool choosePrinter(PrinterMetrics& metrics) {
         dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
         if (dialog.exec() != QDialog::Accepted) return false;
     }
-    printer->setFullPage(false);
+    // Coordinates from the sheet's corner: the editor keeps its own margins
+    // of three quarters of an inch, well inside any printer's printable area.
+    printer->setFullPage(true);
     const int dpi = printer->resolution();
-    const QRect page = printer->pageLayout().paintRectPixels(dpi);
+    const QRect page = printer->pageLayout().fullRectPixels(dpi);
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     QFontMetrics fm(font, printer.get());
     metrics.lineHeight = fm.lineSpacing();

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -13,9 +14,11 @@
 #include <QScrollBar>
 #include <QSessionManager>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <cstdlib>
 #include <map>
 
 #include "platform.h"
@@ -41,6 +44,7 @@ struct QtState {
     bool destroyed = false;
     bool insideSize = false;
     int pendingSize = -1;
+    int queuedSize = -1; // a size change seen by Qt, not yet given to the shell
     bool waitCursor = false;
 };
 
@@ -49,13 +53,18 @@ QtState& qt() {
     return state;
 }
 
+QStyle* scrollBarStyle() {
+    static QStyle* style = QStyleFactory::create(QStringLiteral("Windows"));
+    return style;
+}
+
 void makeFonts() {
     QtState& s = qt();
     if (s.fontsMade) return;
     // The OEM font stands for the small terminal font of the original system,
     // the ANSI font for its slightly larger fixed font.
-    s.fonts[0] = makeCellFont(QStringLiteral("DejaVu Sans Mono"), 12, CodePage::Oem437);
-    s.fonts[1] = makeCellFont(QStringLiteral("DejaVu Sans Mono"), 13, CodePage::Ansi1252);
+    s.fonts[0] = makeCellFont(QStringLiteral("DejaVu Sans Mono"), 13, CodePage::Oem437);
+    s.fonts[1] = makeCellFont(QStringLiteral("DejaVu Sans Mono"), 14, CodePage::Ansi1252);
     s.fontsMade = true;
 }
 
@@ -79,6 +88,26 @@ void deliverSize(int kind) {
 }
 
 int currentSizeKind();
+
+void forgetWindow();
+
+// Qt's resize events come while widgets are being shown or laid out; the
+// shell hears of them from the event loop (or just before the next paint),
+// where it may resize the window again safely.
+void flushQueuedSize() {
+    QtState& s = qt();
+    if (s.queuedSize < 0) return;
+    const int kind = s.queuedSize;
+    s.queuedSize = -1;
+    deliverSize(kind);
+}
+
+void queueSize(int kind) {
+    QtState& s = qt();
+    const bool posted = s.queuedSize >= 0;
+    s.queuedSize = kind;
+    if (!posted) QMetaObject::invokeMethod(qApp, [] { flushQueuedSize(); }, Qt::QueuedConnection);
+}
 
 // Turns a Qt key into the layer's key code; false for keys the layer has no name for.
 bool layerKey(const QKeyEvent* e, int& key, unsigned& mods) {
@@ -177,13 +206,28 @@ protected:
         e->accept();
         s.destroyed = true;
         onDestroy();
+        forgetWindow();
     }
     void changeEvent(QEvent* e) override {
         QMainWindow::changeEvent(e);
-        if (e->type() == QEvent::WindowStateChange) deliverSize(currentSizeKind());
+        if (e->type() == QEvent::WindowStateChange) queueSize(currentSizeKind());
     }
     bool focusNextPrevChild(bool) override { return false; }
 };
+
+// After the shell has let the window go: no drawing reaches it any more and it
+// is deleted once the current event is done.
+void forgetWindow() {
+    QtState& s = qt();
+    s.destroyed = true;
+    s.surface = nullptr;
+    s.scrollBar = nullptr;
+    s.boxes.clear();
+    s.actions.clear();
+    s.checked.clear();
+    s.queuedSize = s.pendingSize = -1;
+    if (s.window) s.window->deleteLater();
+}
 
 int currentSizeKind() {
     QtState& s = qt();
@@ -265,13 +309,6 @@ void onScrollAction(int action) {
     onScroll(code, thumb);
 }
 
-void placeScrollBar() {
-    QtState& s = qt();
-    if (!s.surface || !s.scrollBar) return;
-    const int w = scrollBarWidth();
-    s.scrollBar->setGeometry(s.surface->width() - w, 0, w, s.surface->height());
-}
-
 void buildMenus(QMainWindow* window, const MenuEntry* menu, int count) {
     QtState& s = qt();
     QMenu* top = nullptr;
@@ -324,23 +361,36 @@ bool createMainWindow(const WindowSetup& setup) {
     window->setWindowIcon(QApplication::windowIcon());
     buildMenus(window, setup.menu, setup.menuCount);
 
-    s.surface = new Surface(window);
+    // The client area is the drawing surface; the scroll bar sits beside it,
+    // outside the client area as a window's own scroll bar does.
+    auto* central = new QWidget(window);
+    auto* row = new QHBoxLayout(central);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    s.surface = new Surface(central);
     s.surface->setAutoFillBackground(false);
+    s.surface->setMinimumSize(1, 1);
+    s.surface->setObjectName(QStringLiteral("surface"));
     s.surface->onPaint = [] { onPaint(); };
-    s.surface->onResized = [] {
-        placeScrollBar();
-        deliverSize(currentSizeKind());
-    };
-    s.scrollBar = new QScrollBar(Qt::Vertical, s.surface);
+    s.surface->onResized = [] { queueSize(currentSizeKind()); };
+    s.surface->beforePaint = [] { flushQueuedSize(); };
+    s.scrollBar = new QScrollBar(Qt::Vertical, central);
     s.scrollBar->setFocusPolicy(Qt::NoFocus);
+    // The classic style gives the bar its arrows and a raised thumb, which
+    // the flat default style draws almost white on white.
+    if (QStyle* classic = scrollBarStyle()) s.scrollBar->setStyle(classic);
     s.scrollBar->setRange(0, 10000);
-    s.scrollBar->setPageStep(0);
+    // A page step only gives the thumb a visible length: the window procedure
+    // moves by pages itself and sets the position.
+    s.scrollBar->setPageStep(400);
     QObject::connect(s.scrollBar, &QAbstractSlider::actionTriggered, s.scrollBar, onScrollAction);
     QObject::connect(s.scrollBar, &QAbstractSlider::sliderReleased, s.scrollBar, [] {
         onScroll(ScrollThumbPosition, qt().scrollBar->sliderPosition());
         onScroll(ScrollEnd, 0);
     });
-    window->setCentralWidget(s.surface);
+    row->addWidget(s.surface, 1);
+    row->addWidget(s.scrollBar, 0);
+    window->setCentralWidget(central);
 
     static KeyRouter* router = nullptr;
     if (!router) {
@@ -355,6 +405,7 @@ bool createMainWindow(const WindowSetup& setup) {
         st.destroyed = true;
         st.window->hide();
         onDestroy();
+        forgetWindow();
     });
 
     window->move(setup.x, setup.y);
@@ -362,7 +413,9 @@ bool createMainWindow(const WindowSetup& setup) {
     onCreate();
     window->show();
     s.surface->setFocus();
-    deliverSize(currentSizeKind());
+    // The first size reaches the shell before createMainWindow returns.
+    queueSize(currentSizeKind());
+    flushQueuedSize();
     return true;
 }
 
@@ -409,11 +462,12 @@ void setClientSize(int width, int height) {
     s.window->resize(std::max(1, width + extra.width()), std::max(1, height + extra.height()));
 }
 
-int scrollBarWidth() { return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent); }
-
-void postSizeEvent() {
-    QMetaObject::invokeMethod(qApp, [] { deliverSize(SizeRestored); }, Qt::QueuedConnection);
+int scrollBarWidth() {
+    QStyle* style = scrollBarStyle();
+    return (style ? style : QApplication::style())->pixelMetric(QStyle::PM_ScrollBarExtent);
 }
+
+void postSizeEvent() { queueSize(SizeRestored); }
 
 void postCloseEvent() {
     QMetaObject::invokeMethod(qApp, [] { if (qt().window) qt().window->close(); }, Qt::QueuedConnection);

@@ -118,6 +118,7 @@ void SurfaceWidget::invalidateAll() {
 }
 
 void SurfaceWidget::paintEvent(QPaintEvent* event) {
+    if (beforePaint) beforePaint();
     QRect area = event->rect();
     if (needsFullPaint_) {
         needsFullPaint_ = false;

@@ -61,6 +61,8 @@ public:
 
     std::function<void()> onPaint;
     std::function<void()> onResized;
+    // Runs first in every paint event (pending layout work before drawing).
+    std::function<void()> beforePaint;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -6,17 +6,8 @@
 
 namespace {
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "surface_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
-
 // A surface whose image holds row r painted in grey level r, one pixel per row.
 struct Striped {
-    QApplication& app = application();
     SurfaceWidget widget;
     Striped(int w, int h) {
         widget.resize(w, h);
@@ -52,7 +43,6 @@ TEST(Surface, CopyAndFillAreClippedToTheImage) {
 }
 
 TEST(Surface, CellsAreDrawnOnTheirGridWithTheirBackground) {
-    application();
     SurfaceWidget widget;
     widget.resize(200, 40);
     widget.image() = QImage(200, 40, QImage::Format_RGB32);
