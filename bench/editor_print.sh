@@ -23,9 +23,12 @@ seconds() { # seconds taken by a command, its output to $work/out
 cat "$work/input.bin" >/dev/null
 ours=$(build/release/bin/editor_print_bench "$work/input.bin" "$work/printed.txt")
 rm -f "$work/printed.txt"
+# The same run timed from outside: reading the input and start-up included.
+whole=$(seconds build/release/bin/editor_print_bench "$work/input.bin" "$work/printed.txt")
+rm -f "$work/printed.txt"
 xxd_s=$(seconds xxd -g1 "$work/input.bin")
 hexdump_s=$(seconds hexdump -C "$work/input.bin")
 printf 'input: %d MiB\n' "$mib"
-printf 'print to file: %s s\n' "$ours"
+printf 'print to file: %s s (whole program %s s)\n' "$ours" "$whole"
 printf 'xxd -g1:       %s s\n' "$xxd_s"
 printf 'hexdump -C:    %s s\n' "$hexdump_s"

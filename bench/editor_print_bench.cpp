@@ -1,4 +1,4 @@
-// Print to File of a whole file in DataFormat::Hex with 16 bytes per row; prints the
+// Print to File of a whole file in Hex with 16 bytes per row; prints the
 // seconds taken (reading the input excluded).
 #include <chrono>
 #include <cstdio>
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     auto t0 = std::chrono::steady_clock::now();
     std::FILE* out = std::fopen(argv[2], "wb");
     if (!out) return 1;
-    PrintRowStyle style;  // DataFormat::Hex, 16 bytes per row, ASCII, to a file
+    PrintRowStyle style;  // Hex, 16 bytes per row, ASCII, to a file
     bool ok = writePrintedRows(out, style, data.data(), uint32_t(data.size()), 0, uint32_t(data.size()));
     ok = std::fclose(out) == 0 && ok;
     auto t1 = std::chrono::steady_clock::now();

@@ -21,7 +21,7 @@ struct PrintRowStyle {
 };
 
 // Radix in which a format shows offsets and reads them in offset dialogs:
-// octal in the DataFormat::Octal format, hexadecimal otherwise.
+// octal in the Octal format, hexadecimal otherwise.
 unsigned offsetRadix(DataFormat format);
 
 // Character of byte b in the text part of a printed row.
