@@ -1,4 +1,4 @@
-#include "typed_value.h"
+#include "operations/typed_value.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,19 +35,9 @@ bool valueTypeForDialogId(int dialogId, ValueType& type)
     return false;
 }
 
-void reverseValueBytes(uint8_t* buffer, ValueType type)
-{
-    int n = valueSize(type);
-    for (int i = 0, j = n - 1; i < j; ++i, --j) {
-        uint8_t t = buffer[i];
-        buffer[i] = buffer[j];
-        buffer[j] = t;
-    }
-}
-
 void applyByteOrder(TypedValue& value, ValueType type, bool byteSwapped)
 {
-    if (!byteSwapped) reverseValueBytes(value.bytes, type);
+    if (!byteSwapped) reverseBytes(value.bytes, static_cast<int>(type));
 }
 
 TypedValue readTypedValue(const uint8_t* data, uint32_t size, uint32_t offset, ValueType type,
@@ -169,19 +159,14 @@ bool writeTypedValue(uint8_t* data, uint32_t size, uint32_t offset, const TypedV
     return changed;
 }
 
-static int digitsPerByteOf(int dataFormat)
-{
-    static const int digits[4] = {2, 3, 8, 3};
-    return dataFormat >= 0 && dataFormat < 4 ? digits[dataFormat] : 2;
-}
 
-int normaliseBaseDigits(std::string& text, int dataFormat)
+int normaliseBaseDigits(std::string& text, DataFormat format)
 {
     std::string packed;
     packed.reserve(text.size() + 1);
     for (char c : text)
         if (c != ' ') packed += c;
-    size_t d = size_t(digitsPerByteOf(dataFormat));
+    size_t d = formatInfo(format).digitsPerByte;
     if (packed.size() % d != 0) packed += '0';
     text = packed;
     return int(text.size() / d);
@@ -198,23 +183,19 @@ static uint8_t groupValue(const char* group, int base)
     return uint8_t(n);
 }
 
-std::vector<uint8_t> parseBaseDigits(std::string& text, int dataFormat)
+std::vector<uint8_t> parseBaseDigits(std::string& text, DataFormat format)
 {
-    int count = normaliseBaseDigits(text, dataFormat);
-    int d = digitsPerByteOf(dataFormat);
+    int count = normaliseBaseDigits(text, format);
+    int d = int(formatInfo(format).digitsPerByte);
     std::vector<uint8_t> bytes(size_t(count), 0);
     for (int g = 0; g < count; ++g) {
         const char* group = text.data() + size_t(g) * size_t(d);
-        if (dataFormat == 2) {
-            uint8_t b = 0;
-            for (int i = 0; i < 8; ++i)
-                if (group[i] == '1') b |= uint8_t(1u << (7 - i));
-            bytes[size_t(g)] = b;
-        } else {
-            char piece[9] = {};
-            std::memcpy(piece, group, size_t(d));
-            bytes[size_t(g)] = groupValue(piece, dataFormat == 0 ? 16 : dataFormat == 1 ? 8 : 10);
-        }
+        char piece[9] = {};
+        std::memcpy(piece, group, size_t(d));
+        if (format == DataFormat::Binary)
+            bytes[size_t(g)] = parseBinaryDigits(piece);
+        else
+            bytes[size_t(g)] = groupValue(piece, format == DataFormat::Hex ? 16 : format == DataFormat::Octal ? 8 : 10);
     }
     return bytes;
 }

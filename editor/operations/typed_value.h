@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/display.h"
+
 enum class ValueType : int {
     S8 = 300, U8 = 301, S16 = 302, U16 = 303, S32 = 304, U32 = 305, FP32 = 306, FP64 = 307
 };
@@ -38,9 +40,6 @@ struct TypedValue {
     uint8_t bytes[8] = {};
 };
 
-// Reverses the bytes of a value of the given type in place (S8 and U8 unchanged).
-void reverseValueBytes(uint8_t* buffer, ValueType type);
-
 // The 8 document bytes from offset (0 past the end), put in little-endian order:
 // as they lie when byteSwapped is set, reversed for the type when it is clear.
 TypedValue readTypedValue(const uint8_t* data, uint32_t size, uint32_t offset, ValueType type,
@@ -63,8 +62,8 @@ void applyByteOrder(TypedValue& value, ValueType type, bool byteSwapped);
 bool writeTypedValue(uint8_t* data, uint32_t size, uint32_t offset, const TypedValue& value,
                      ValueType type);
 
-// Bytes typed as digits of a data format (0 Hex, 1 Octal, 2 Binary, 3 Decimal).
-// The text loses its spaces and may gain one trailing "0", in place.
-std::vector<uint8_t> parseBaseDigits(std::string& text, int dataFormat);
+// Bytes typed as digits of a data format. The text loses its spaces and may
+// gain one trailing "0", in place.
+std::vector<uint8_t> parseBaseDigits(std::string& text, DataFormat format);
 // The first three steps of parseBaseDigits: the number of complete groups.
-int normaliseBaseDigits(std::string& text, int dataFormat);
+int normaliseBaseDigits(std::string& text, DataFormat format);

@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "headless.h"
+#include "printer_headless.h"
 #include "shell.h"
 
 namespace {
@@ -173,6 +174,11 @@ bool checkLine(const BatchLine& line, std::string& why)
         return true;
     }
     if (v == "chooser") return line.rest.empty() ? (why = "chooser needs a path", false) : true;
+    if (v == "printer") {
+        if (w.size() != 1 || (w[0] != "ok" && w[0] != "cancel")) return why = "printer needs ok or cancel", false;
+        return true;
+    }
+    if (v == "print-record") return line.rest.empty() ? (why = "print-record needs a path", false) : true;
     if (v == "chooser-cancel" || v == "minimise" || v == "restore" || v == "close" ||
         v == "close-session")
         return true;
@@ -205,6 +211,18 @@ std::string textAfterWords(const std::string& text, int count)
     }
     if (i < text.size()) ++i; // the one separating space
     return text.substr(i);
+}
+
+// The pages printed so far, as text, to a file the script names.
+void writePrintRecord(const std::string& path)
+{
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) return;
+    for (const RecordedPrintJob& job : recordedPrintJobs()) {
+        std::string text = "=== " + job.documentName + "\n" + printJobText(job);
+        std::fwrite(text.data(), 1, text.size(), out);
+    }
+    std::fclose(out);
 }
 
 struct Runner {
@@ -284,6 +302,10 @@ struct Runner {
             queueChooserAnswer(true, line.rest);
         } else if (v == "chooser-cancel") {
             queueChooserAnswer(false);
+        } else if (v == "printer") {
+            queuePrinterAnswer(w[0] == "ok");
+        } else if (v == "print-record") {
+            writePrintRecord(line.rest);
         } else if (v == "resize") {
             parseNumber(w[0], n);
             parseNumber(w[1], m);
@@ -313,7 +335,7 @@ struct Runner {
 bool isAnswerLine(const BatchLine& line)
 {
     return line.verb == "answer" || line.verb == "chooser" || line.verb == "chooser-cancel" ||
-           line.verb == "dialog";
+           line.verb == "dialog" || line.verb == "printer";
 }
 
 } // namespace

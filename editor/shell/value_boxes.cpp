@@ -2,7 +2,7 @@
 
 #include "editor_state.h"
 #include "paint.h"
-#include "typed_value.h"
+#include "operations/typed_value.h"
 
 namespace {
 

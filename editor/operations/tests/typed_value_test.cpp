@@ -1,4 +1,4 @@
-#include "typed_value.h"
+#include "operations/typed_value.h"
 
 #include <gtest/gtest.h>
 
@@ -124,7 +124,7 @@ TEST(TypedValue, PaddedFormatsRightAlign)
 struct DigitsCase {
     const char* name;
     const char* text;
-    int format;
+    DataFormat format;
     const char* bytes;
     const char* textAfter;
 };
@@ -132,18 +132,18 @@ struct DigitsCase {
 TEST(TypedValue, ParseBaseDigitsCutsGroupsAndRewritesText)
 {
     const DigitsCase cases[] = {
-        {"hex with space", "41 4", 0, "4140", "4140"},
-        {"hex two groups", "0A 0b", 0, "0a0b", "0A0b"},
-        {"hex odd", "ABC", 0, "abc0", "ABC0"},
-        {"octal", "101", 1, "41", "101"},
-        {"octal too short", "7", 1, "", "70"},
-        {"decimal", "255256", 3, "ff00", "255256"},
-        {"decimal wraps", "999", 3, "e7", "999"},
-        {"binary", "01000001", 2, "41", "01000001"},
-        {"binary single digit", "1", 2, "", "10"},
-        {"binary other chars are zero", "1x1xxxxx", 2, "a0", "1x1xxxxx"},
-        {"empty", "", 0, "", ""},
-        {"hex not a digit", "zz", 0, "00", "zz"},
+        {"hex with space", "41 4", DataFormat::Hex, "4140", "4140"},
+        {"hex two groups", "0A 0b", DataFormat::Hex, "0a0b", "0A0b"},
+        {"hex odd", "ABC", DataFormat::Hex, "abc0", "ABC0"},
+        {"octal", "101", DataFormat::Octal, "41", "101"},
+        {"octal too short", "7", DataFormat::Octal, "", "70"},
+        {"decimal", "255256", DataFormat::Decimal, "ff00", "255256"},
+        {"decimal wraps", "999", DataFormat::Decimal, "e7", "999"},
+        {"binary", "01000001", DataFormat::Binary, "41", "01000001"},
+        {"binary single digit", "1", DataFormat::Binary, "", "10"},
+        {"binary other chars are zero", "1x1xxxxx", DataFormat::Binary, "a0", "1x1xxxxx"},
+        {"empty", "", DataFormat::Hex, "", ""},
+        {"hex not a digit", "zz", DataFormat::Hex, "00", "zz"},
     };
     for (const DigitsCase& c : cases) {
         std::string text = c.text;

@@ -183,3 +183,17 @@ TEST_F(ShellTest, WidthDialogShowsTheCurrentWidth)
         EXPECT_EQ(bytesPerRow(editorView), 4u);
     });
 }
+
+TEST_F(ShellTest, NewWidthIsWrittenAtClosing)
+{
+    runOn(countingBytes(100), [&] {
+        pressKey('O', ModAlt);
+        queueDialogActions("SetDisplayWidth", {{ActionSetText, 101, "6"}, {ActionClick, 1, ""}});
+        pressKey('-', ModAlt);
+        EXPECT_TRUE(closeWindow());
+    });
+    std::string ini = readText(iniPath);
+    EXPECT_NE(ini.find("Octal Width=6"), std::string::npos);
+    EXPECT_NE(ini.find("Hex Width=16"), std::string::npos);
+    EXPECT_NE(ini.find("Base=1"), std::string::npos);
+}

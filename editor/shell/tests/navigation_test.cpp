@@ -44,6 +44,8 @@ TEST_F(ShellTest, MoveCursorCodes)
         {"page up from row 2 column 5", 106, 37, 0, 5, 0},
         {"page down keeps the column on the last row that has it", 107, 5, 0, 85, 5},
         {"page down in a column the short last row lacks", 107, 4, 0, 84, 5},
+        {"scroll page up is page up", 2, 37, 0, 5, 0},
+        {"scroll page down is page down", 3, 5, 0, 85, 5},
         {"thumb position moves nothing", 4, 37, 0, 37, 0},
         {"top moves nothing", 6, 37, 0, 37, 0},
         {"bottom moves nothing", 7, 37, 0, 37, 0},
@@ -104,6 +106,15 @@ TEST_F(ShellTest, ThumbAtTheEndStopsOnTheLastByte)
 TEST_F(ShellTest, OneRowMovesScrollByCopyingAndPageMovesRedraw)
 {
     runOn(countingBytes(16 * 50), [&] {
+        // A move inside the window redraws two cells and the status line only.
+        clearRecords();
+        pressKey(KeyRight);
+        EXPECT_EQ(drawCounts().paints, 0);
+        EXPECT_EQ(drawCounts().copies, 0);
+        EXPECT_LE(drawCounts().texts, 12);
+        EXPECT_EQ(screenCell(11, 0).background, colourWhite);
+        EXPECT_EQ(screenCell(13, 0).background, colourRed);
+        pressKey(KeyLeft);
         for (int i = 0; i < 19; ++i) pressKey(KeyDown);
         clearRecords();
         pressKey(KeyDown);
