@@ -104,10 +104,17 @@ Bytes16 load16(const uint8_t* p)
     return v;
 }
 
-Bytes16 fold16(Bytes16 v)
+// One bit per lane that is not zero.
+unsigned laneBits(Bytes16 v)
 {
-    Bytes16 lower = (v >= 'a') & (v <= 'z');  // lanes of 0xFF where v is a lower-case letter
-    return v - (lower & 0x20);
+#if defined(__SSE2__)
+    return unsigned(__builtin_ia32_pmovmskb128(reinterpret_cast<__attribute__((vector_size(16))) char&>(v)));
+#else
+    unsigned bits = 0;
+    for (int k = 0; k < 16; ++k)
+        if (v[k]) bits |= 1u << k;
+    return bits;
+#endif
 }
 
 bool matchesAt(const uint8_t* at, const uint8_t* pattern, int length, bool folded)
@@ -118,10 +125,27 @@ bool matchesAt(const uint8_t* at, const uint8_t* pattern, int length, bool folde
     return true;
 }
 
+// A quick test of one pattern byte on sixteen bytes at once: equal bytes, or,
+// ignoring case, equal after setting bit 5 of both when the pattern byte is a
+// letter. It may let through bytes that differ (such as "@" for "`"); every
+// candidate it passes is compared in full.
+struct ByteFilter {
+    Bytes16 set;
+    Bytes16 want;
+    ByteFilter(uint8_t b, bool folded)
+    {
+        const uint8_t f = folded ? foldCase(b) : b;
+        const bool letter = folded && f >= 'A' && f <= 'Z';
+        std::memset(&set, letter ? 0x20 : 0, 16);
+        std::memset(&want, letter ? f | 0x20 : f, 16);
+    }
+    Bytes16 test(Bytes16 v) const { return (v | set) == want; }
+};
+
 }  // namespace
 
 // Sixteen candidates at a time: a candidate is compared in full only when its
-// first and last bytes both equal the pattern's.
+// first and last bytes pass the filters of the pattern's first and last bytes.
 int64_t forwardFind(const uint8_t* data, int64_t first, int64_t last, const uint8_t* pattern,
                     int length, bool folded)
 {
@@ -131,24 +155,31 @@ int64_t forwardFind(const uint8_t* data, int64_t first, int64_t last, const uint
         const void* hit = std::memchr(data + first, pattern[0], size_t(last - first + 1));
         return hit ? static_cast<const uint8_t*>(hit) - data : -1;
     }
-    const uint8_t head = folded ? foldCase(pattern[0]) : pattern[0];
-    const uint8_t tail = folded ? foldCase(pattern[length - 1]) : pattern[length - 1];
-    const Bytes16 heads = Bytes16{} + head, tails = Bytes16{} + tail;
+    const ByteFilter head(pattern[0], folded), tail(pattern[length - 1], folded);
     const int64_t lastOffset = length - 1;
-    int64_t p = first;
-    for (; p + 15 <= last; p += 16) {
-        Bytes16 a = load16(data + p), b = load16(data + p + lastOffset);
-        if (folded) {
-            a = fold16(a);
-            b = fold16(b);
+    auto hitsAt = [&](int64_t p) {
+        return head.test(load16(data + p)) & tail.test(load16(data + p + lastOffset));
+    };
+    auto firstMatch = [&](int64_t p, unsigned bits) -> int64_t {
+        for (; bits; bits &= bits - 1) {
+            int k = __builtin_ctz(bits);
+            if (matchesAt(data + p + k, pattern, length, folded)) return p + k;
         }
-        Bytes16 hits = (a == heads) & (b == tails);
-        uint64_t low, high;
-        std::memcpy(&low, &hits, 8);
-        std::memcpy(&high, reinterpret_cast<const uint8_t*>(&hits) + 8, 8);
-        if ((low | high) == 0) continue;
-        for (int k = 0; k < 16; ++k)
-            if (hits[k] && matchesAt(data + p + k, pattern, length, folded)) return p + k;
+        return -1;
+    };
+    int64_t p = first;
+    for (; p + 63 <= last; p += 64) {
+        Bytes16 h0 = hitsAt(p), h1 = hitsAt(p + 16), h2 = hitsAt(p + 32), h3 = hitsAt(p + 48);
+        if (laneBits(h0 | h1 | h2 | h3) == 0) continue;
+        const Bytes16 blocks[4] = {h0, h1, h2, h3};
+        for (int i = 0; i < 4; ++i) {
+            int64_t m = firstMatch(p + 16 * i, laneBits(blocks[i]));
+            if (m >= 0) return m;
+        }
+    }
+    for (; p + 15 <= last; p += 16) {
+        int64_t m = firstMatch(p, laneBits(hitsAt(p)));
+        if (m >= 0) return m;
     }
     for (; p <= last; ++p)
         if (matchesAt(data + p, pattern, length, folded)) return p;
