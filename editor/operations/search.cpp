@@ -69,25 +69,20 @@ int64_t backwardUpper(int64_t size, const SearchSettings& settings, uint32_t sel
     return upper;
 }
 
-// Shift table for a Horspool scan. Forward: keyed by the window's last byte, the
-// distance from the rightmost earlier pattern byte equal to it. Backward: keyed
-// by the window's first byte, the index of the leftmost later pattern byte.
-void buildShifts(const uint8_t* pattern, int length, bool folded, bool backward, int64_t* shift)
+// Shift table of a backward Horspool scan: keyed by the window's first byte,
+// the index of the leftmost later pattern byte equal to it (the pattern length
+// when there is none).
+void buildBackwardShifts(const uint8_t* pattern, int length, bool folded, int64_t* shift)
 {
     for (int c = 0; c < 256; ++c) shift[c] = length;
-    auto set = [&](uint8_t b, int64_t s) {
+    for (int i = length - 1; i >= 1; --i) {
         if (folded) {
-            uint8_t f = foldCase(b);
-            shift[f] = s;
-            if (f >= 'A' && f <= 'Z') shift[f + 0x20] = s;
+            uint8_t f = foldCase(pattern[i]);
+            shift[f] = i;
+            if (f >= 'A' && f <= 'Z') shift[f + 0x20] = i;
         } else {
-            shift[b] = s;
+            shift[pattern[i]] = i;
         }
-    };
-    if (!backward) {
-        for (int i = 0; i < length - 1; ++i) set(pattern[i], length - 1 - i);
-    } else {
-        for (int i = length - 1; i >= 1; --i) set(pattern[i], i);
     }
 }
 
@@ -196,7 +191,7 @@ int64_t backwardFind(const uint8_t* data, int64_t low, int64_t high, const uint8
         return hit ? static_cast<const uint8_t*>(hit) - data : -1;
     }
     int64_t shift[256];
-    buildShifts(pattern, length, folded, true, shift);
+    buildBackwardShifts(pattern, length, folded, shift);
     for (int64_t p = high; p >= low;) {
         uint8_t c = data[p];
         if (sameByte(c, pattern[0], folded)) {

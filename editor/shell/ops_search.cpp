@@ -63,7 +63,7 @@ const DialogTemplate replaceTemplate = {"Replace", "Replace", 240, 176, searchCo
 
 void searchProc(Dialog* dialog, DialogEvent event, int item, void* context)
 {
-    const bool replace = context != nullptr;
+    const bool replace = *static_cast<const bool*>(context);
     SearchSettings& s = searchSettings;
     if (event == DialogInit) {
         setDialogItemText(dialog, IdFindText, s.findText);
@@ -147,7 +147,7 @@ void run()
 void searchCommand(bool replace)
 {
     const DialogTemplate& t = replace ? replaceTemplate : findTemplate;
-    if (runDialog(t, searchProc, replace ? &searchState : nullptr) != IdOk) return;
+    if (runDialog(t, searchProc, &replace) != IdOk) return;
     SearchContext context;
     context.byteSwapped = editorView.byteSwapped;
     context.dataFormat = editorView.dataFormat;
