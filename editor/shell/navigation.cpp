@@ -93,9 +93,11 @@ void moveCursor(int code, uint32_t argument, int thumb)
         break; // thumb position, top, bottom, end of scroll: nothing moves
     }
     // A page move before the start can leave a negative offset on a tiny window.
+    // The same guards keep the top row on a row of the document when the
+    // window has no room for rows.
     offset = std::clamp<int64_t>(offset, 0, int64_t(size) - 1);
     v.cursorOffset = uint32_t(offset);
-    v.topRow = uint32_t(std::max<int64_t>(top, 0));
+    v.topRow = uint32_t(std::clamp<int64_t>(top, 0, int64_t(v.rowCount) - 1));
     updateCursorPosition(v);
 
     const bool onScreen = v.cursorRow >= v.topRow && int64_t(v.cursorRow) <= int64_t(v.topRow) + rows - 1;

@@ -106,6 +106,15 @@ TEST_F(ShellTest, ThumbAtTheEndStopsOnTheLastByte)
 TEST_F(ShellTest, OneRowMovesScrollByCopyingAndPageMovesRedraw)
 {
     runOn(countingBytes(16 * 50), [&] {
+        // A move inside the window redraws two cells and the status line only.
+        clearRecords();
+        pressKey(KeyRight);
+        EXPECT_EQ(drawCounts().paints, 0);
+        EXPECT_EQ(drawCounts().copies, 0);
+        EXPECT_LE(drawCounts().texts, 12);
+        EXPECT_EQ(screenCell(11, 0).background, colourWhite);
+        EXPECT_EQ(screenCell(13, 0).background, colourRed);
+        pressKey(KeyLeft);
         for (int i = 0; i < 19; ++i) pressKey(KeyDown);
         clearRecords();
         pressKey(KeyDown);
