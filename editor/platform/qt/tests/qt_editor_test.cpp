@@ -27,6 +27,7 @@
 #include "editor_state.h"
 #include "qt_backend.h"
 #include "shell.h"
+#include "surface.h"
 
 namespace fs = std::filesystem;
 
@@ -329,6 +330,34 @@ TEST(QtEditor, GotoDialogRadioGroupsAndItsRememberedState) {
         });
         QTest::keyClick(s, Qt::Key_G, Qt::AltModifier);
         EXPECT_EQ(editorView.cursorOffset, 199u);
+        qtMainWindow()->close();
+    });
+    EXPECT_EQ(editorMain(file.string()), 0);
+}
+
+TEST(QtEditor, OneRowScrollsLeaveTheSamePixelsAsAFullRepaint) {
+    Workspace ws;
+    const fs::path file = ws.write("scroll.bin", counting(4000));
+
+    QTimer::singleShot(0, [&] {
+        settle();
+        auto* s = static_cast<SurfaceWidget*>(surface());
+        const uint32_t rows = static_cast<uint32_t>(editorView.visibleRows);
+        ASSERT_GT(rows, 2u);
+        // Down across the bottom edge twice (two copies up), then Up across
+        // the top edge once (a copy down), then Right along the row.
+        for (uint32_t i = 0; i < rows + 1; ++i) QTest::keyClick(s, Qt::Key_Down);
+        for (uint32_t i = 0; i < rows; ++i) QTest::keyClick(s, Qt::Key_Up);
+        QTest::keyClick(s, Qt::Key_Right);
+        EXPECT_EQ(editorView.topRow, 1u);
+        EXPECT_EQ(editorView.cursorOffset, 17u);
+        s->repaint();
+        const QImage partial = s->image().copy();
+
+        invalidateWindow();
+        s->repaint();
+        EXPECT_TRUE(partial == s->image()) << "partial redraws differ from a full repaint";
+
         qtMainWindow()->close();
     });
     EXPECT_EQ(editorMain(file.string()), 0);
