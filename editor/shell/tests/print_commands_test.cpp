@@ -132,6 +132,40 @@ TEST_F(PrintTest, BasesAndEntireFileAreKeptBetweenUses) {
     EXPECT_EQ(printRange.count, 10);
 }
 
+// The printed rows follow the view: format and its width, offset mode, text
+// format and font.
+TEST_F(PrintTest, PrintToFileFollowsTheView) {
+    struct Case {
+        const char* name;
+        std::vector<int> commands;
+        PrintRowStyle style;
+    } cases[] = {
+        {"octal", {CmdOctal}, {DataFormat::Octal, 12}},
+        {"binary with row numbers", {CmdBinary, CmdLineNumbers}, {DataFormat::Binary, 4, true}},
+        {"decimal with decimal offsets", {CmdDecimal, CmdDecimalOffsets}, {DataFormat::Decimal, 10, false, true}},
+        {"ebcdic, ANSI font", {CmdEbcdic, CmdAnsiFont},
+         {DataFormat::Hex, 16, false, false, TextFormat::Ebcdic, FontChoice::Ansi}},
+    };
+    std::vector<uint8_t> bytes = countingBytes(256);
+    for (const Case& c : cases) {
+        headlessReset();
+        writeSettings("");  // every case from the default view
+        std::string out = folder + "/view.txt";
+        runOn(bytes, [&] {
+            for (int command : c.commands) onCommand(command);
+            queueDialogActions("HexPrint", {{ActionClick, 1, ""}});
+            queueChooserAnswer(true, out);
+            onCommand(CmdPrintToFile);
+        });
+        PrintRowMaker maker;
+        preparePrintRow(maker, c.style);
+        std::string expected;
+        for (uint32_t r = 0; r * c.style.bytesPerRow < 256; ++r)
+            expected += printRowText(maker, bytes.data(), 256, 0, 255, r) + crlf;
+        EXPECT_EQ(readText(out), expected) << c.name;
+    }
+}
+
 TEST_F(PrintTest, UnopenableFileIsReported) {
     std::string out = folder + "/missing/rows.txt";
     runOn(countingBytes(8), [&] {
