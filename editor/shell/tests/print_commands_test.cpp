@@ -35,11 +35,15 @@ TEST_F(PrintTest, PrintToFileWritesEveryRowOfTheEntireFile) {
         queueDialogActions("HexPrint", {{ActionClick, 1, ""}});
         queueChooserAnswer(true, out);
         onCommand(CmdPrintToFile);
+        // The next time the chooser starts from that file.
+        queueDialogActions("HexPrint", {{ActionClick, 1, ""}});
+        onCommand(CmdPrintToFile);
     });
     EXPECT_EQ(readText(out), "00000000   0001020304050607  08090a0b0c0d0e0f    ................" + crlf +
                                  "00000010   10111213" + std::string(8, ' ') + "  " + std::string(16, ' ') +
                                  "    ...." + std::string(12, ' ') + crlf);
-    ASSERT_EQ(recordedChoosers().size(), 1u);
+    ASSERT_EQ(recordedChoosers().size(), 2u);
+    EXPECT_EQ(recordedChoosers()[1].initialFolder, "");
     EXPECT_EQ(recordedChoosers()[0].caption, "VANtrel Print Save File");
     EXPECT_TRUE(recordedChoosers()[0].save);
     char cwd[4096];
