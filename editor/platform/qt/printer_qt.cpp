@@ -53,7 +53,7 @@ bool choosePrinter(PrinterMetrics& metrics) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     QFontMetrics fm(font, printer.get());
     metrics.lineHeight = fm.lineSpacing();
-    metrics.maxCharWidth = fm.horizontalAdvance(QLatin1Char('M'));
+    metrics.maxCharWidth = fm.maxWidth();
     metrics.pageWidth = page.width();
     metrics.pageHeight = page.height();
     metrics.pixelsPerInchX = printer->logicalDpiX();

@@ -35,11 +35,15 @@ TEST_F(PrintTest, PrintToFileWritesEveryRowOfTheEntireFile) {
         queueDialogActions("HexPrint", {{ActionClick, 1, ""}});
         queueChooserAnswer(true, out);
         onCommand(CmdPrintToFile);
+        // The next time the chooser starts from that file.
+        queueDialogActions("HexPrint", {{ActionClick, 1, ""}});
+        onCommand(CmdPrintToFile);
     });
     EXPECT_EQ(readText(out), "00000000   0001020304050607  08090a0b0c0d0e0f    ................" + crlf +
                                  "00000010   10111213" + std::string(8, ' ') + "  " + std::string(16, ' ') +
                                  "    ...." + std::string(12, ' ') + crlf);
-    ASSERT_EQ(recordedChoosers().size(), 1u);
+    ASSERT_EQ(recordedChoosers().size(), 2u);
+    EXPECT_EQ(recordedChoosers()[1].initialFolder, "");
     EXPECT_EQ(recordedChoosers()[0].caption, "VANtrel Print Save File");
     EXPECT_TRUE(recordedChoosers()[0].save);
     char cwd[4096];
@@ -130,6 +134,40 @@ TEST_F(PrintTest, BasesAndEntireFileAreKeptBetweenUses) {
     EXPECT_EQ(printRange.countBase, SecondBase);
     EXPECT_EQ(printRange.start, 5u);
     EXPECT_EQ(printRange.count, 10);
+}
+
+// The printed rows follow the view: format and its width, offset mode, text
+// format and font.
+TEST_F(PrintTest, PrintToFileFollowsTheView) {
+    struct Case {
+        const char* name;
+        std::vector<int> commands;
+        PrintRowStyle style;
+    } cases[] = {
+        {"octal", {CmdOctal}, {DataFormat::Octal, 12}},
+        {"binary with row numbers", {CmdBinary, CmdLineNumbers}, {DataFormat::Binary, 4, true}},
+        {"decimal with decimal offsets", {CmdDecimal, CmdDecimalOffsets}, {DataFormat::Decimal, 10, false, true}},
+        {"ebcdic, ANSI font", {CmdEbcdic, CmdAnsiFont},
+         {DataFormat::Hex, 16, false, false, TextFormat::Ebcdic, FontChoice::Ansi}},
+    };
+    std::vector<uint8_t> bytes = countingBytes(256);
+    for (const Case& c : cases) {
+        headlessReset();
+        writeSettings("");  // every case from the default view
+        std::string out = folder + "/view.txt";
+        runOn(bytes, [&] {
+            for (int command : c.commands) onCommand(command);
+            queueDialogActions("HexPrint", {{ActionClick, 1, ""}});
+            queueChooserAnswer(true, out);
+            onCommand(CmdPrintToFile);
+        });
+        PrintRowMaker maker;
+        preparePrintRow(maker, c.style);
+        std::string expected;
+        for (uint32_t r = 0; r * c.style.bytesPerRow < 256; ++r)
+            expected += printRowText(maker, bytes.data(), 256, 0, 255, r) + crlf;
+        EXPECT_EQ(readText(out), expected) << c.name;
+    }
 }
 
 TEST_F(PrintTest, UnopenableFileIsReported) {
