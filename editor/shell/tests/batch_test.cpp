@@ -137,3 +137,16 @@ TEST_F(ShellTest, BatchStatusSaysWhetherTheScriptRanToItsEnd)
     std::string script = writeFile("s.txt", bytesOf("key Right\n"));
     EXPECT_EQ(runBatchProgram(script, folder + "/absent.bin").status, 1);
 }
+
+TEST_F(ShellTest, BatchAnswersChoosersWithPathsContainingSpaces)
+{
+    std::string file = writeFile("in.bin", {5, 6, 7});
+    std::string target = folder + "/saved copy.bin";
+    std::string script = writeFile("saveas.txt", bytesOf("type 41\n"
+                                                         "chooser " + target + "\n"
+                                                         "command 24334\n"));
+    BatchRun r = runBatchProgram(script, file);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(readFile(target), (std::vector<uint8_t>{0x41, 6, 7}));
+    EXPECT_EQ(readFile(file), (std::vector<uint8_t>{5, 6, 7}));
+}

@@ -225,3 +225,20 @@ TEST_F(ShellTest, SelectionIsDrawnWhiteOnTheAlternatingColour)
         EXPECT_EQ(screenCell(49, 0).background, colourBlack); // text cell of byte 2 selected
     });
 }
+
+TEST_F(ShellTest, WindowWithoutRoomForRowsStillTakesKeys)
+{
+    runOn(countingBytes(100), [&] {
+        resizeClient(300, 40);
+        EXPECT_LE(editorView.visibleRows, 0);
+        for (int key : {KeyDown, KeyPageDown, KeyPageUp, KeyRight, KeyUp}) pressKey(key);
+        pressKey(KeyEnd, ModCtrl);
+        EXPECT_EQ(editorView.cursorOffset, 99u);
+        EXPECT_LT(editorView.topRow, editorView.rowCount);
+        clickAt(MouseLeft, 100, 10);
+        resizeClient(600, 429);
+        EXPECT_EQ(editorView.visibleRows, 20);
+        EXPECT_EQ(screenCell(int(dataCellColumn(editorView, 3)), int(editorView.cursorRow - editorView.topRow)).background,
+                  colourRed);
+    });
+}
