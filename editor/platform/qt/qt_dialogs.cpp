@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -59,7 +60,7 @@ int messageBox(const std::string& text, const std::string& caption, MessageIcon 
     static const QMessageBox::Icon icons[] = {QMessageBox::NoIcon, QMessageBox::Information,
                                               QMessageBox::Warning, QMessageBox::Critical,
                                               QMessageBox::Question};
-    box.setIcon(icons[icon]);
+    box.setIcon(icon >= 0 && icon < static_cast<int>(std::size(icons)) ? icons[icon] : QMessageBox::NoIcon);
     switch (buttons) {
     case ButtonsOk: box.setStandardButtons(QMessageBox::Ok); box.setEscapeButton(QMessageBox::Ok); break;
     case ButtonsOkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
@@ -289,6 +290,7 @@ int runDialog(const DialogTemplate& t, DialogProc proc, void* context) {
         }
         }
         lastWasRadio = c.kind == ControlRadio;
+        if (!w) continue; // a kind this backend does not draw
         if (c.kind != ControlDropList) w->setGeometry(r);
         if (c.style & StyleDisabled) w->setEnabled(false);
         if (c.kind == ControlGroupBox) w->lower();
