@@ -243,7 +243,8 @@ int runDialog(const DialogTemplate& t, DialogProc proc, void* context) {
         case ControlButton:
         case ControlDefaultButton: {
             auto* b = new QPushButton(text, &window);
-            b->setAutoDefault(false);
+            // Enter presses the focused button, else the default one.
+            b->setAutoDefault(true);
             b->setDefault(c.kind == ControlDefaultButton);
             QObject::connect(b, &QPushButton::clicked, &window, [&d, id] { sendCommand(&d, id); });
             w = b;
