@@ -94,7 +94,7 @@ static bool runChooser(const FileChooser& chooser, bool save, std::string& path,
     // Qt's own dialog, so it behaves the same on every desktop and under tests.
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !chooser.confirmOverwrite);
-    // "*.*" of the original system means every file, with or without a dot.
+    // "*.*" means every file on Windows, with or without a dot.
     QString pattern = utf8ToQString(chooser.filterPattern);
     if (pattern == QStringLiteral("*.*")) pattern = QStringLiteral("*");
     QString name = utf8ToQString(chooser.filterName);
@@ -379,7 +379,7 @@ int dialogListSelection(Dialog* dialog, int item) {
 void setDialogItemLargeFont(Dialog* dialog, int item, const char* face, int height) {
     QWidget* w = itemWidget(dialog, item);
     if (!w) return;
-    // The face of the original system is not on this one; a proportional
+    // The Windows face named by the caller is not installed here; a proportional
     // font of the same pixel height takes its place.
     (void)face;
     QFont f(QStringLiteral("DejaVu Sans"));
