@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("VANtrel"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/vantrel/vantrel.png")));
 
-    // The command line is one text, as the original system hands it over: the
+    // The command line is one text, as Windows hands it over: the
     // words are joined again, so an unquoted path with spaces still opens.
     std::string argument;
     for (int i = 1; i < argc; ++i) {

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -59,7 +60,7 @@ int messageBox(const std::string& text, const std::string& caption, MessageIcon 
     static const QMessageBox::Icon icons[] = {QMessageBox::NoIcon, QMessageBox::Information,
                                               QMessageBox::Warning, QMessageBox::Critical,
                                               QMessageBox::Question};
-    box.setIcon(icons[icon]);
+    box.setIcon(icon >= 0 && icon < static_cast<int>(std::size(icons)) ? icons[icon] : QMessageBox::NoIcon);
     switch (buttons) {
     case ButtonsOk: box.setStandardButtons(QMessageBox::Ok); box.setEscapeButton(QMessageBox::Ok); break;
     case ButtonsOkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
@@ -93,7 +94,7 @@ static bool runChooser(const FileChooser& chooser, bool save, std::string& path,
     // Qt's own dialog, so it behaves the same on every desktop and under tests.
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !chooser.confirmOverwrite);
-    // "*.*" of the original system means every file, with or without a dot.
+    // "*.*" means every file on Windows, with or without a dot.
     QString pattern = utf8ToQString(chooser.filterPattern);
     if (pattern == QStringLiteral("*.*")) pattern = QStringLiteral("*");
     QString name = utf8ToQString(chooser.filterName);
@@ -242,7 +243,8 @@ int runDialog(const DialogTemplate& t, DialogProc proc, void* context) {
         case ControlButton:
         case ControlDefaultButton: {
             auto* b = new QPushButton(text, &window);
-            b->setAutoDefault(false);
+            // Enter presses the focused button, else the default one.
+            b->setAutoDefault(true);
             b->setDefault(c.kind == ControlDefaultButton);
             QObject::connect(b, &QPushButton::clicked, &window, [&d, id] { sendCommand(&d, id); });
             w = b;
@@ -289,6 +291,7 @@ int runDialog(const DialogTemplate& t, DialogProc proc, void* context) {
         }
         }
         lastWasRadio = c.kind == ControlRadio;
+        if (!w) continue; // a kind this backend does not draw
         if (c.kind != ControlDropList) w->setGeometry(r);
         if (c.style & StyleDisabled) w->setEnabled(false);
         if (c.kind == ControlGroupBox) w->lower();
@@ -376,7 +379,7 @@ int dialogListSelection(Dialog* dialog, int item) {
 void setDialogItemLargeFont(Dialog* dialog, int item, const char* face, int height) {
     QWidget* w = itemWidget(dialog, item);
     if (!w) return;
-    // The face of the original system is not on this one; a proportional
+    // The Windows face named by the caller is not installed here; a proportional
     // font of the same pixel height takes its place.
     (void)face;
     QFont f(QStringLiteral("DejaVu Sans"));

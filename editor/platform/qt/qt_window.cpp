@@ -61,7 +61,7 @@ QStyle* scrollBarStyle() {
 void makeFonts() {
     QtState& s = qt();
     if (s.fontsMade) return;
-    // The OEM font stands for the small terminal font of the original system,
+    // The OEM font stands for the small terminal font of Windows,
     // the ANSI font for its slightly larger fixed font.
     s.fonts[0] = makeCellFont(QStringLiteral("DejaVu Sans Mono"), 13, CodePage::Oem437);
     s.fonts[1] = makeCellFont(QStringLiteral("DejaVu Sans Mono"), 14, CodePage::Ansi1252);

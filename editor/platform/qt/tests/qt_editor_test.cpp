@@ -362,3 +362,23 @@ TEST(QtEditor, OneRowScrollsLeaveTheSamePixelsAsAFullRepaint) {
     });
     EXPECT_EQ(editorMain(file.string()), 0);
 }
+
+TEST(QtEditor, MinimisedCaptionShowsTheFileNameRestoredThePath) {
+    Workspace ws;
+    const fs::path file = ws.write("caption.bin", counting(16));
+    const QString path = QString::fromStdString(fs::canonical(file).string());
+
+    QTimer::singleShot(0, [&] {
+        settle();
+        QMainWindow* w = qtMainWindow();
+        EXPECT_EQ(w->windowTitle(), "VANtrel - " + path);
+        w->showMinimized();
+        settle();
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("VANtrel - caption.bin"));
+        w->showNormal();
+        settle();
+        EXPECT_EQ(w->windowTitle(), "VANtrel - " + path);
+        w->close();
+    });
+    EXPECT_EQ(editorMain(file.string()), 0);
+}
