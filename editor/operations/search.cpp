@@ -124,33 +124,30 @@ bool matchesAt(const uint8_t* at, const uint8_t* pattern, int length, bool folde
 // ignoring case, equal after setting bit 5 of both when the pattern byte is a
 // letter. It may let through bytes that differ (such as "@" for "`"); every
 // candidate it passes is compared in full.
+template <bool Folded>
 struct ByteFilter {
     Bytes16 set;
     Bytes16 want;
-    ByteFilter(uint8_t b, bool folded)
+    explicit ByteFilter(uint8_t b)
     {
-        const uint8_t f = folded ? foldCase(b) : b;
-        const bool letter = folded && f >= 'A' && f <= 'Z';
+        const uint8_t f = Folded ? foldCase(b) : b;
+        const bool letter = Folded && f >= 'A' && f <= 'Z';
         std::memset(&set, letter ? 0x20 : 0, 16);
         std::memset(&want, letter ? f | 0x20 : f, 16);
     }
-    Bytes16 test(Bytes16 v) const { return (v | set) == want; }
+    Bytes16 test(Bytes16 v) const
+    {
+        if (Folded) return (v | set) == want;
+        return v == want;
+    }
 };
-
-}  // namespace
 
 // Sixteen candidates at a time: a candidate is compared in full only when its
 // first and last bytes pass the filters of the pattern's first and last bytes.
-int64_t forwardFind(const uint8_t* data, int64_t first, int64_t last, const uint8_t* pattern,
-                    int length, bool folded)
+template <bool Folded>
+int64_t scanForward(const uint8_t* data, int64_t first, int64_t last, const uint8_t* pattern, int length)
 {
-    if (first > last) return -1;
-    if (length <= 0) return first;
-    if (length == 1 && !folded) {
-        const void* hit = std::memchr(data + first, pattern[0], size_t(last - first + 1));
-        return hit ? static_cast<const uint8_t*>(hit) - data : -1;
-    }
-    const ByteFilter head(pattern[0], folded), tail(pattern[length - 1], folded);
+    const ByteFilter<Folded> head(pattern[0]), tail(pattern[length - 1]);
     const int64_t lastOffset = length - 1;
     auto hitsAt = [&](int64_t p) {
         return head.test(load16(data + p)) & tail.test(load16(data + p + lastOffset));
@@ -158,7 +155,7 @@ int64_t forwardFind(const uint8_t* data, int64_t first, int64_t last, const uint
     auto firstMatch = [&](int64_t p, unsigned bits) -> int64_t {
         for (; bits; bits &= bits - 1) {
             int k = __builtin_ctz(bits);
-            if (matchesAt(data + p + k, pattern, length, folded)) return p + k;
+            if (matchesAt(data + p + k, pattern, length, Folded)) return p + k;
         }
         return -1;
     };
@@ -177,8 +174,23 @@ int64_t forwardFind(const uint8_t* data, int64_t first, int64_t last, const uint
         if (m >= 0) return m;
     }
     for (; p <= last; ++p)
-        if (matchesAt(data + p, pattern, length, folded)) return p;
+        if (matchesAt(data + p, pattern, length, Folded)) return p;
     return -1;
+}
+
+}  // namespace
+
+int64_t forwardFind(const uint8_t* data, int64_t first, int64_t last, const uint8_t* pattern,
+                    int length, bool folded)
+{
+    if (first > last) return -1;
+    if (length <= 0) return first;
+    if (length == 1 && !folded) {
+        const void* hit = std::memchr(data + first, pattern[0], size_t(last - first + 1));
+        return hit ? static_cast<const uint8_t*>(hit) - data : -1;
+    }
+    return folded ? scanForward<true>(data, first, last, pattern, length)
+                  : scanForward<false>(data, first, last, pattern, length);
 }
 
 int64_t backwardFind(const uint8_t* data, int64_t low, int64_t high, const uint8_t* pattern,
