@@ -373,6 +373,21 @@ TEST(Replace, OnePassEqualsStepByStepOnRandomDocuments)
         ASSERT_EQ(fast.modified, slow.modified) << what;
         ASSERT_EQ(r.notFound, expected == 0 ? 1 : 0) << what;
         if (expected > 1) ++(s.direction == SearchForward ? forwardRuns : backwardRuns);
+
+        // Prompting and answering Yes every time walks the same matches one scan at a time.
+        Document asked;
+        setBytes(asked, text);
+        SearchState as;
+        SearchSettings prompting = s;
+        prompting.promptToReplace = true;
+        begin(asked, as, prompting, 1, cursor, a, b);
+        Recorder yes;
+        yes.answers.assign(200, ReplaceYes);
+        runSearch(asked, as, prompting, b, hooksFor(yes));
+        ASSERT_EQ(bytesOf(asked), bytesOf(slow)) << what;
+        ASSERT_EQ(int(yes.asked), expected) << what;
+        ASSERT_EQ(as.position, ss.position) << what;
+        ASSERT_EQ(as.limit, ss.limit) << what;
     }
     EXPECT_GT(forwardRuns, 500);  // the random cases do replace, in both directions
     EXPECT_GT(backwardRuns, 500);
