@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Load and save of a large file by the editor's document, and a one-byte insert
 # and delete at its front, against cat and cp + sync on the same file in the
-# same run. Usage: bench/editor_core.sh [MiB]   (default 1024; builds build/release)
+# same run. Each is run RUNS times; the best time of each is reported.
+# Usage: bench/editor_core.sh [MiB] [RUNS]   (default 1024 MiB, 3 runs; builds build/release)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mib=${1:-1024}
+runs=${2:-3}
 need_kib=$((mib * 1024 * 3 + 1024 * 1024))
 free_kib=$(df -Pk /tmp | awk 'NR == 2 { print $4 }')
 if [ "$free_kib" -lt "$need_kib" ]; then
@@ -27,21 +29,28 @@ seconds() { # wall time of a shell command
 }
 
 cat "$work/input.bin" >/dev/null   # into the page cache
-cat_s=$(seconds "cat '$work/input.bin' > /dev/null")
-cp_s=$(seconds "cp '$work/input.bin' '$work/copy.bin' && sync")
-rm -f "$work/copy.bin"
-sync
-ours=$(build/release/bin/editor_core_bench "$work/input.bin" "$work/saved.bin")
-cmp -s "$work/input.bin" "$work/saved.bin" || { echo "saved file differs from the input" >&2; exit 1; }
-load_s=$(awk '$1 == "load" { print $2 }' <<<"$ours")
-save_s=$(awk '$1 == "save" { print $2 }' <<<"$ours")
-insert_s=$(awk '$1 == "insert" { print $2 }' <<<"$ours")
-delete_s=$(awk '$1 == "delete" { print $2 }' <<<"$ours")
+results=$work/results.txt
+: >"$results"
+for run in $(seq "$runs"); do
+  echo "cat $(seconds "cat '$work/input.bin' > /dev/null")" >>"$results"
+  echo "cp $(seconds "cp '$work/input.bin' '$work/copy.bin' && sync")" >>"$results"
+  rm -f "$work/copy.bin"
+  sync
+  build/release/bin/editor_core_bench "$work/input.bin" "$work/saved.bin" >>"$results"
+  cmp -s "$work/input.bin" "$work/saved.bin" || { echo "saved file differs from the input" >&2; exit 1; }
+  rm -f "$work/saved.bin"
+  sync
+done
+best() { awk -v k="$1" '$1 == k && (m == "" || $2 < m) { m = $2 } END { print m }' "$results"; }
+cat_s=$(best cat); cp_s=$(best cp); load_s=$(best load); save_s=$(best save)
+insert_s=$(best insert); delete_s=$(best delete)
 
-printf 'file: %d MiB\n' "$mib"
-printf 'cat > /dev/null:  %s s\n' "$cat_s"
-printf 'load:             %s s (%s GB/s)\n' "$load_s" "$(awk -v s="$load_s" -v m="$mib" 'BEGIN { printf "%.2f", m * 1048576 / s / 1e9 }')"
-printf 'cp + sync:        %s s\n' "$cp_s"
-printf 'save:             %s s (%s x cp + sync)\n' "$save_s" "$(awk -v a="$save_s" -v b="$cp_s" 'BEGIN { printf "%.2f", a / b }')"
+printf 'file: %d MiB, best of %d runs\n' "$mib" "$runs"
+printf 'cat > /dev/null:    %s s (%s GB/s)\n' "$cat_s" "$(awk -v s="$cat_s" -v m="$mib" 'BEGIN { printf "%.2f", m * 1048576 / s / 1e9 }')"
+printf 'load:               %s s (%s GB/s)\n' "$load_s" "$(awk -v s="$load_s" -v m="$mib" 'BEGIN { printf "%.2f", m * 1048576 / s / 1e9 }')"
+printf 'cp + sync:          %s s\n' "$cp_s"
+printf 'save:               %s s (%s x cp + sync)\n' "$save_s" "$(awk -v a="$save_s" -v b="$cp_s" 'BEGIN { printf "%.2f", a / b }')"
 printf 'insert 1 byte at 0: %s s\n' "$insert_s"
 printf 'delete 1 byte at 0: %s s\n' "$delete_s"
+echo "all runs:"
+sed 's/^/  /' "$results"

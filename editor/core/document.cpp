@@ -37,11 +37,14 @@ std::string formatWithPath(const char* format, const std::string& path)
     return out;
 }
 
-// Writes all n bytes, going on after partial writes and interruptions.
+// Writes all n bytes, going on after partial writes and interruptions. Large
+// buffers go in pieces of 64 MiB: one write of a whole gigabyte measured
+// several times slower than the same bytes in such pieces.
 bool writeAll(int fd, const uint8_t* p, size_t n, int& err)
 {
+    const size_t piece = size_t(64) << 20;
     while (n > 0) {
-        size_t chunk = n < (size_t(1) << 30) ? n : (size_t(1) << 30);
+        size_t chunk = n < piece ? n : piece;
         ssize_t w = ::write(fd, p, chunk);
         if (w < 0) {
             if (errno == EINTR) continue;
