@@ -65,8 +65,7 @@ SearchRunResult search(Document& doc, SearchSettings& settings, int replaceMode)
     SearchState state;
     SearchContext context;
     Notice notice;
-    if (!buildPatterns(settings, context, state, notice, "Search")) std::exit(1);
-    state.replaceMode = replaceMode;
+    if (!buildPatterns(settings, context, replaceMode, state, notice)) std::exit(1);
     startSearch(state, settings, 0, 0, 0, doc.size);
     return runSearch(doc, state, settings, 0, SearchHooks{});
 }

@@ -216,11 +216,13 @@ int64_t backwardFind(const uint8_t* data, int64_t low, int64_t high, const uint8
     return -1;
 }
 
-bool buildPatterns(SearchSettings& settings, const SearchContext& context, SearchState& state,
-                   Notice& notice, const char* caption)
+bool buildPatterns(SearchSettings& settings, const SearchContext& context, int replaceMode,
+                   SearchState& state, Notice& notice)
 {
     notice = Notice{};
+    const char* caption = replaceMode ? "Search & Replace" : "Search";
     SearchState built = state;
+    built.replaceMode = replaceMode;
     ValueType type;
     if (valueTypeForDialogId(settings.format, type)) {
         built.patternLength = typedPattern(settings.findText, type, context.byteSwapped, built.pattern);
@@ -232,7 +234,7 @@ bool buildPatterns(SearchSettings& settings, const SearchContext& context, Searc
     } else {
         if (settings.textOption == SearchTextUnicode &&
             (2 * settings.findText.size() > searchPatternCapacity ||
-             2 * settings.newText.size() > searchPatternCapacity)) {
+             (replaceMode && 2 * settings.newText.size() > searchPatternCapacity))) {
             notice = makeNotice(unicodeTooLongText, caption, NoticeIcon::Warning, NoticeBeep::None, true);
             return false;
         }

@@ -56,11 +56,13 @@ struct SearchContext {
     const uint8_t* ebcdicEntry = nullptr; // 256 entries for the current font
 };
 
-// Builds pattern and replacement from the settings. Base-digit texts are
-// normalised in place. False with a notice for a pattern the engine cannot take
-// (empty, or Unicode text wider than the pattern buffer).
-bool buildPatterns(SearchSettings& settings, const SearchContext& context, SearchState& state,
-                   Notice& notice, const char* caption);
+// Builds pattern and replacement from the settings for a Search (replaceMode
+// 0) or a Replace (1) and sets state.replaceMode. Base-digit texts are
+// normalised in place. False with a notice, and the state unchanged, for a
+// pattern the engine cannot take (empty, or Unicode text wider than the
+// pattern buffer; the new text counts only for Replace).
+bool buildPatterns(SearchSettings& settings, const SearchContext& context, int replaceMode,
+                   SearchState& state, Notice& notice);
 
 // The Replace dialog's OK check: in a FIXED-length document a base-digit or text
 // find text and new text must have the same length as typed.

@@ -80,7 +80,8 @@ bool parseTypedValue(const char* text, ValueType type, TypedValue& value)
     case ValueKind::UnsignedInteger: {
         uint32_t n = 0;
         if (!parseWrappedInteger(text, n)) return false;
-        for (int i = 0; i < info.valueSize; ++i) value.bytes[i] = uint8_t(n >> (8 * i));
+        const int size = info.valueSize < 4 ? info.valueSize : 4;  // integers are at most 32 bits
+        for (int i = 0; i < size; ++i) value.bytes[i] = uint8_t(n >> (8 * i));
         return true;
     }
     case ValueKind::Float32: {

@@ -140,7 +140,9 @@ void commandBlockFill()
 {
     if (runDialog(fillTemplate, fillProc, nullptr) != IdOk) return;
     FillSettings& s = fillSettings;
-    std::vector<uint8_t> pattern = fillPattern(s.format, s.text, editorView.dataFormat, editorView.byteSwapped);
+    // The remembered text was normalised on OK; a copy keeps it from gaining a second "0".
+    std::string text = s.text;
+    std::vector<uint8_t> pattern = fillPattern(s.format, text, editorView.dataFormat, editorView.byteSwapped);
     blockFill(editorDocument, pattern.data(), s.offset, s.count, s.fillUnit);
     moveCursor(MovePlace, editorView.cursorOffset);
 }

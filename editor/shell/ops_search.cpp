@@ -153,11 +153,10 @@ void searchCommand(bool replace)
     context.dataFormat = editorView.dataFormat;
     context.ebcdicEntry = ebcdicEntryTable(editorView.fontChoice);
     Notice notice;
-    if (!buildPatterns(searchSettings, context, searchState, notice, replace ? "Search & Replace" : "Search")) {
+    if (!buildPatterns(searchSettings, context, replace ? 1 : 0, searchState, notice)) {
         showNotice(notice);
         return;
     }
-    searchState.replaceMode = replace ? 1 : 0;
     startSearch(searchState, searchSettings, editorView.cursorOffset, editorView.selectionStart,
                 editorView.selectionEnd, editorDocument.size);
     run();

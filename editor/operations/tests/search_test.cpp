@@ -53,8 +53,7 @@ void begin(Document& doc, SearchState& st, SearchSettings& s, int replaceMode, u
            uint32_t selStart = 0, uint32_t selEnd = 0)
 {
     Notice n;
-    ASSERT_TRUE(buildPatterns(s, context(), st, n, "Search"));
-    st.replaceMode = replaceMode;
+    ASSERT_TRUE(buildPatterns(s, context(), replaceMode, st, n));
     startSearch(st, s, cursor, selStart, selEnd, doc.size);
 }
 
@@ -154,7 +153,7 @@ TEST(Search, BuildsPatternsForEveryFormat)
         ctx.ebcdicEntry = ebcdicEntryTable(c.font);
         SearchState st;
         Notice n;
-        ASSERT_TRUE(buildPatterns(s, ctx, st, n, "Search")) << c.name;
+        ASSERT_TRUE(buildPatterns(s, ctx, 0, st, n)) << c.name;
         EXPECT_EQ(std::string(reinterpret_cast<char*>(st.pattern), size_t(st.patternLength)), c.pattern)
             << c.name;
         EXPECT_EQ(s.findText, c.findAfter) << c.name;
@@ -179,18 +178,21 @@ TEST(Search, RefusesEmptyAndOverlongPatterns)
         SearchState st;
         st.patternLength = 3;  // a previous search is kept on refusal
         Notice n;
-        EXPECT_FALSE(buildPatterns(s, context(), st, n, "Search & Replace")) << c.name;
+        EXPECT_FALSE(buildPatterns(s, context(), 1, st, n)) << c.name;
         EXPECT_EQ(n.text, c.text) << c.name;
         EXPECT_EQ(n.caption, "Search & Replace") << c.name;
         EXPECT_EQ(st.patternLength, 3) << c.name;
     }
     SearchSettings s;
     s.findText = std::string(128, 'x');
+    s.newText = std::string(200, 'y');  // left by an earlier Replace; a Search does not use it
     s.textOption = SearchTextUnicode;
     SearchState st;
     Notice n;
-    EXPECT_TRUE(buildPatterns(s, context(), st, n, "Search"));
+    EXPECT_TRUE(buildPatterns(s, context(), 0, st, n));
     EXPECT_EQ(st.patternLength, 256);
+    EXPECT_FALSE(buildPatterns(s, context(), 1, st, n));
+    EXPECT_EQ(n.text, "Unicode text is limited to 128 characters!");
 }
 
 TEST(Replace, FixedLengthNeedsEqualTextLengths)
@@ -373,6 +375,21 @@ TEST(Replace, OnePassEqualsStepByStepOnRandomDocuments)
         ASSERT_EQ(fast.modified, slow.modified) << what;
         ASSERT_EQ(r.notFound, expected == 0 ? 1 : 0) << what;
         if (expected > 1) ++(s.direction == SearchForward ? forwardRuns : backwardRuns);
+
+        // Prompting and answering Yes every time walks the same matches one scan at a time.
+        Document asked;
+        setBytes(asked, text);
+        SearchState as;
+        SearchSettings prompting = s;
+        prompting.promptToReplace = true;
+        begin(asked, as, prompting, 1, cursor, a, b);
+        Recorder yes;
+        yes.answers.assign(200, ReplaceYes);
+        runSearch(asked, as, prompting, b, hooksFor(yes));
+        ASSERT_EQ(bytesOf(asked), bytesOf(slow)) << what;
+        ASSERT_EQ(int(yes.asked), expected) << what;
+        ASSERT_EQ(as.position, ss.position) << what;
+        ASSERT_EQ(as.limit, ss.limit) << what;
     }
     EXPECT_GT(forwardRuns, 500);  // the random cases do replace, in both directions
     EXPECT_GT(backwardRuns, 500);
