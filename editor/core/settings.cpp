@@ -1,0 +1,135 @@
+#include "core/settings.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <sys/stat.h>
+
+#include "core/ini.h"
+
+namespace {
+
+const char* kSection = "Settings";
+const char* kFileName = "VANtrel.ini";
+
+// A value as "%d" scans it: optional blanks and sign, then digits; anything
+// after them is ignored. False when the text holds no number or it does not fit.
+bool scanInt(const std::string& text, int& value)
+{
+    const char* s = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(s, &end, 10);
+    if (end == s || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
+    value = static_cast<int>(v);
+    return true;
+}
+
+// The key's value when it lies in lo ... hi, else its default.
+int readKey(const IniFile& ini, const char* key, int fallback, int lo, int hi)
+{
+    int v = 0;
+    if (!scanInt(iniGet(ini, kSection, key, std::to_string(fallback)), v)) return fallback;
+    return v < lo || v > hi ? fallback : v;
+}
+
+// Creates dir and its missing parents (like mkdir -p).
+bool makeDirectories(const std::string& dir)
+{
+    for (size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
+        std::string prefix = dir.substr(0, slash);
+        struct stat st;
+        if (::stat(prefix.c_str(), &st) != 0 && ::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+        if (slash == std::string::npos) break;
+    }
+    struct stat st;
+    return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+std::string settingsFilePath()
+{
+    const char* explicitPath = std::getenv("VANTREL_INI");
+    if (explicitPath && *explicitPath) return explicitPath;
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && *config == '/') return std::string(config) + "/" + kFileName;
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : ".") + "/.config/" + kFileName;
+}
+
+Settings loadSettings(const std::string& path)
+{
+    Settings s;
+    IniFile ini;
+    readIniFile(path, ini);
+    // The order in which the keys are read.
+    s.fontNumber = readKey(ini, "Font Number", 1, 1, 2);
+    s.insertMode = readKey(ini, "Insert Mode", 0, 0, 1);
+    s.asciiMode = readKey(ini, "Base/ASCII Mode", 0, 0, 1);
+    s.base = readKey(ini, "Base", 0, 0, 3);
+    s.byteSwapped = readKey(ini, "Byte Swapped", 1, 0, 1);
+    s.decimalAddresses = readKey(ini, "Decimal Addresses", 0, 0, 1);
+    s.lineNumbers = readKey(ini, "Line Numbers", 0, 0, 1);
+    s.textDisplayMode = readKey(ini, "Text Display Mode", 0, 0, 1);
+    for (int f = 0; f < kFormatCount; ++f)
+        s.widths[f] = readKey(ini, kFormatTable[f].widthKey, int(kFormatTable[f].defaultBytesPerRow), 1, INT_MAX);
+    return s;
+}
+
+bool saveSettings(const Settings& s, const std::string& path)
+{
+    IniFile ini;
+    readIniFile(path, ini);
+    auto put = [&ini](const char* key, int value) { iniSet(ini, kSection, key, std::to_string(value)); };
+    // The order in which the keys are written.
+    put("Font Number", s.fontNumber);
+    put("Insert Mode", s.insertMode);
+    put("Base/ASCII Mode", s.asciiMode);
+    put("Base", s.base);
+    put("Byte Swapped", s.byteSwapped);
+    put("Decimal Addresses", s.decimalAddresses);
+    put("Line Numbers", s.lineNumbers);
+    for (int f = 0; f < kFormatCount; ++f) put(kFormatTable[f].widthKey, s.widths[f]);
+    put("Text Display Mode", s.textDisplayMode);
+
+    size_t slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !makeDirectories(path.substr(0, slash))) return false;
+    std::string text = iniText(ini);
+    int err = 0;
+    return replaceFile(path, reinterpret_cast<const uint8_t*>(text.data()), text.size(), err) == WriteFailure::None;
+}
+
+void applySettings(const Settings& s, ViewState& view, Document& doc)
+{
+    view.fontChoice = s.fontNumber == 1 ? FontChoice::Oem : FontChoice::Ansi;
+    doc.insertMode = s.insertMode != 0;
+    view.asciiEditMode = s.asciiMode != 0;
+    view.dataFormat = s.base >= 0 && s.base < kFormatCount ? static_cast<DataFormat>(s.base) : DataFormat::Hex;
+    view.byteSwapped = s.byteSwapped != 0;
+    view.decimalAddresses = s.decimalAddresses != 0;
+    view.lineNumbers = s.lineNumbers != 0;
+    view.textFormat = s.textDisplayMode == 1 ? TextFormat::Ebcdic : TextFormat::Ascii;
+    for (int f = 0; f < kFormatCount; ++f) {
+        DataFormat format = static_cast<DataFormat>(f);
+        if (!setBytesPerRow(view, format, s.widths[f] >= 1 ? uint32_t(s.widths[f]) : kFormatTable[f].defaultBytesPerRow))
+            setBytesPerRow(view, format, kFormatTable[f].defaultBytesPerRow);
+    }
+    resetPendingDigits(view);
+}
+
+Settings currentSettings(const ViewState& view, const Document& doc)
+{
+    Settings s;
+    s.fontNumber = static_cast<int>(view.fontChoice);
+    s.insertMode = doc.insertMode ? 1 : 0;
+    s.asciiMode = view.asciiEditMode ? 1 : 0;
+    s.base = static_cast<int>(view.dataFormat);
+    s.byteSwapped = view.byteSwapped ? 1 : 0;
+    s.decimalAddresses = view.decimalAddresses ? 1 : 0;
+    s.lineNumbers = view.lineNumbers ? 1 : 0;
+    s.textDisplayMode = static_cast<int>(view.textFormat);
+    for (int f = 0; f < kFormatCount; ++f) s.widths[f] = static_cast<int>(view.layouts[f].bytesPerRow);
+    return s;
+}

@@ -1,0 +1,178 @@
+#include "operations/clipboard_data.h"
+
+#include <algorithm>
+#include <cstring>
+
+std::vector<uint8_t> encodePrivateBlock(const uint8_t* bytes, uint32_t n)
+{
+    std::vector<uint8_t> block(size_t(n) + 4);
+    for (int i = 0; i < 4; ++i) block[size_t(i)] = uint8_t(n >> (8 * i));
+    if (n) std::memcpy(block.data() + 4, bytes, n);
+    return block;
+}
+
+bool decodePrivateBlock(const std::vector<uint8_t>& block, std::vector<uint8_t>& bytes)
+{
+    bytes.clear();
+    if (block.size() < 4) return false;
+    uint32_t n = uint32_t(block[0]) | uint32_t(block[1]) << 8 | uint32_t(block[2]) << 16 |
+                 uint32_t(block[3]) << 24;
+    // Data from another program: never read past the block's end.
+    size_t available = block.size() - 4;
+    if (n > available) n = uint32_t(available);
+    bytes.assign(block.begin() + 4, block.begin() + 4 + long(n));
+    return true;
+}
+
+std::vector<uint8_t> encodeTextBlock(const uint8_t* bytes, uint32_t n)
+{
+    std::vector<uint8_t> block(bytes, bytes + n);
+    block.push_back(0);
+    return block;
+}
+
+std::vector<uint8_t> decodeTextBlock(const std::vector<uint8_t>& block)
+{
+    size_t n = 0;
+    while (n < block.size() && block[n] != 0) ++n;
+    return std::vector<uint8_t>(block.begin(), block.begin() + long(n));
+}
+
+bool hasSelection(const ViewState& view) { return view.selectionStart < view.selectionEnd; }
+
+namespace {
+
+Notice noSelection(const char* caption)
+{
+    return makeNotice("No Data Selected", caption, NoticeIcon::Warning, NoticeBeep::None, true);
+}
+
+Notice fixedLength(const char* text)
+{
+    return makeNotice(text, "VANtrel", NoticeIcon::Warning, NoticeBeep::Exclamation, true);
+}
+
+// The selected bytes, cut at the document's end.
+void selectionBlock(const Document& doc, const ViewState& view, std::vector<uint8_t>& block)
+{
+    uint32_t start = view.selectionStart;
+    uint64_t end = view.selectionEnd;
+    if (end > doc.size - 1) end = doc.size - 1;
+    uint32_t n = start <= end ? uint32_t(end - start + 1) : 0;
+    block = view.asciiEditMode ? encodeTextBlock(doc.data + start, n)
+                               : encodePrivateBlock(doc.data + start, n);
+}
+
+void clampToEnd(const Document& doc, ViewState& view)
+{
+    const uint32_t last = doc.size - 1;
+    if (view.selectionStart > last) view.selectionStart = last;
+    if (view.selectionEnd > last) view.selectionEnd = last;
+    updateRowCount(view, doc.size);
+}
+
+}  // namespace
+
+bool copySelection(const Document& doc, const ViewState& view, std::vector<uint8_t>& block,
+                   Notice& notice)
+{
+    notice = Notice{};
+    if (!hasSelection(view) || view.selectionStart >= doc.size) {
+        notice = noSelection("VANtrel Copy");
+        return false;
+    }
+    selectionBlock(doc, view, block);
+    return true;
+}
+
+bool prepareCut(const Document& doc, const ViewState& view, std::vector<uint8_t>& block,
+                Notice& notice)
+{
+    notice = Notice{};
+    if (!hasSelection(view) || view.selectionStart >= doc.size) {
+        notice = noSelection("VANtrel Cut");
+        return false;
+    }
+    if (!doc.insertMode) {
+        notice = fixedLength("File is FIXED length,\nno deletion allowed!");
+        return false;
+    }
+    selectionBlock(doc, view, block);
+    return true;
+}
+
+bool finishCut(Document& doc, ViewState& view)
+{
+    deleteBytes(doc, view.selectionStart, view.selectionEnd - view.selectionStart + 1);
+    doc.modified = true;
+    clampToEnd(doc, view);
+    if (view.cursorOffset > doc.size - 1) {
+        view.cursorOffset = doc.size - 1;
+        updateCursorPosition(view);
+        return true;
+    }
+    return false;
+}
+
+Notice noClipboardData()
+{
+    return makeNotice("No Data Available in Clipboard", "VANtrel Paste", NoticeIcon::Warning,
+                      NoticeBeep::None, true);
+}
+
+bool pasteBytes(Document& doc, ViewState& view, const uint8_t* bytes, uint32_t m, Notice& notice)
+{
+    notice = Notice{};
+    const bool selected = hasSelection(view) && view.selectionStart < doc.size;
+    const uint32_t start = view.selectionStart;
+    const uint32_t end = selected ? std::min<uint32_t>(view.selectionEnd, doc.size - 1) : 0;
+    const uint64_t selectedCount = selected ? uint64_t(end - start) + 1 : 0;
+    // A FIXED-length document takes a paste only in place of a selection of the same length.
+    if (!doc.insertMode && !(selected && selectedCount == m && view.selectionEnd < doc.size)) {
+        notice = fixedLength("File is FIXED length,\nno deletion allowed!");
+        return false;
+    }
+    const uint64_t newSize = uint64_t(doc.size) - selectedCount + m;
+    if (newSize > kMaxDocumentSize || (newSize > doc.size && !ensureCapacity(doc, uint32_t(newSize)))) {
+        notice = notEnoughMemoryNotice("VANtrel Paste");
+        return false;
+    }
+    if (selected && selectedCount == doc.size && m > 0) {
+        // The whole document is replaced: no placeholder byte is left behind.
+        std::memcpy(doc.data, bytes, m);
+        doc.size = m;
+    } else {
+        uint32_t at = view.cursorOffset;
+        if (selected) {
+            deleteBytes(doc, start, uint32_t(selectedCount));
+            at = start;
+        }
+        if (at > doc.size) at = doc.size;
+        if (m > 0) insertBytes(doc, at, m, bytes);
+    }
+    doc.modified = true;
+    clampToEnd(doc, view);
+    if (view.cursorOffset > doc.size - 1) view.cursorOffset = doc.size - 1;
+    updateCursorPosition(view);
+    return true;
+}
+
+bool pasteOverBytes(Document& doc, ViewState& view, const uint8_t* bytes, uint32_t m, Notice& notice)
+{
+    notice = Notice{};
+    const uint64_t c = view.cursorOffset;
+    if (!doc.insertMode && c + m > doc.size) {
+        notice = fixedLength("File is FIXED length,\nPaste exceeds file length!");
+        return false;
+    }
+    if (c + m > kMaxDocumentSize || (c + m > doc.size && !ensureCapacity(doc, uint32_t(c + m)))) {
+        notice = notEnoughMemoryNotice("VANtrel Paste");
+        return false;
+    }
+    const uint32_t inside = c < doc.size ? uint32_t(std::min<uint64_t>(m, doc.size - c)) : 0;
+    if (inside) std::memcpy(doc.data + c, bytes, inside);
+    if (m > inside) insertBytes(doc, doc.size, m - inside, bytes + inside);
+    doc.modified = true;
+    updateRowCount(view, doc.size);
+    return true;
+}

@@ -1,0 +1,269 @@
+#include "operations/export_ascii.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+char delimiterChar(int delimiter)
+{
+    return delimiter == DelimiterComma ? ',' : delimiter == DelimiterTab ? '\t' : ' ';
+}
+
+ValueType exportValueType(const ExportSettings& settings)
+{
+    ValueType type = ValueType::S8;
+    valueTypeForDialogId(settings.format, type);
+    return type;
+}
+
+std::string exportValueText(const uint8_t* data, uint32_t size, uint32_t offset,
+                            const ExportSettings& settings, const ExportView& view)
+{
+    const ValueType type = exportValueType(settings);
+    if (!settings.exportAsBase)
+        return formatTypedValue(readTypedValue(data, size, offset, type, view.byteSwapped), type, true);
+    std::string text = view.dataFormat == DataFormat::Hex && settings.hexPrefix ? "0x" : "";
+    const int unit = valueSize(type);
+    for (int k = 0; k < unit; ++k) {
+        int i = settings.swapBytes ? unit - 1 - k : k;
+        uint64_t p = uint64_t(offset) + uint32_t(i);
+        text += cellTextFor(view.dataFormat, p < size ? data[p] : 0);
+    }
+    return text;
+}
+
+bool fileExists(const std::string& path)
+{
+    FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) return false;
+    std::fclose(f);
+    return true;
+}
+
+std::string temporaryExportPath(const std::string& targetPath)
+{
+    size_t slash = targetPath.rfind('/');
+    std::string dir = slash == std::string::npos ? std::string() : targetPath.substr(0, slash + 1);
+    return dir + "vantrel.$$$";
+}
+
+namespace {
+
+// Output collected in a large buffer and written in big pieces.
+struct Output {
+    FILE* file;
+    std::string buffer;
+    void flushIfFull()
+    {
+        if (buffer.size() >= (1u << 20)) flush();
+    }
+    void flush()
+    {
+        if (!buffer.empty()) std::fwrite(buffer.data(), 1, buffer.size(), file);
+        buffer.clear();
+    }
+};
+
+// Right-aligns a decimal integer in width characters, as "%<width>ld" does.
+void appendInteger(std::string& out, int64_t v, int width)
+{
+    char digits[24];
+    int n = 0;
+    uint64_t u = v < 0 ? uint64_t(0) - uint64_t(v) : uint64_t(v);
+    do {
+        digits[n++] = char('0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (v < 0) digits[n++] = '-';
+    for (int i = n; i < width; ++i) out += ' ';
+    while (n) out += digits[--n];
+}
+
+// The value text, built without printf for the integer types and the base dump.
+struct ValueWriter {
+    const uint8_t* data;
+    uint32_t size;
+    const ExportSettings& settings;
+    const ExportView& view;
+    ValueType type;
+    int unit;
+    int width;
+    bool hexPrefix;
+    std::string cells[256];
+
+    ValueWriter(const Document& doc, const ExportSettings& s, const ExportView& v)
+        : data(doc.data), size(doc.size), settings(s), view(v), type(exportValueType(s)),
+          unit(valueSize(type))
+    {
+        static const int widths[8] = {4, 3, 6, 5, 11, 10, 15, 15};
+        width = widths[int(type) - int(ValueType::S8)];
+        hexPrefix = view.dataFormat == DataFormat::Hex && settings.hexPrefix;
+        if (settings.exportAsBase)
+            for (int b = 0; b < 256; ++b) cells[b] = cellTextFor(view.dataFormat, uint8_t(b));
+    }
+
+    void append(std::string& out, uint32_t offset) const
+    {
+        uint8_t b[8];
+        const bool inside = uint64_t(offset) + 8 <= size;
+        for (int i = 0; i < 8; ++i) {
+            uint64_t p = uint64_t(offset) + uint32_t(i);
+            b[i] = inside || p < size ? data[p] : 0;
+        }
+        if (settings.exportAsBase) {
+            if (hexPrefix) out += "0x";
+            for (int k = 0; k < unit; ++k) out += cells[b[settings.swapBytes ? unit - 1 - k : k]];
+            return;
+        }
+        TypedValue value;
+        std::memcpy(value.bytes, b, 8);
+        applyByteOrder(value, type, view.byteSwapped);
+        const uint8_t* v = value.bytes;
+        switch (type) {
+        case ValueType::S8: appendInteger(out, int8_t(v[0]), width); break;
+        case ValueType::U8: appendInteger(out, v[0], width); break;
+        case ValueType::S16: appendInteger(out, int16_t(uint16_t(v[0] | v[1] << 8)), width); break;
+        case ValueType::U16: appendInteger(out, uint16_t(v[0] | v[1] << 8), width); break;
+        case ValueType::S32:
+        case ValueType::U32: {
+            uint32_t u = uint32_t(v[0]) | uint32_t(v[1]) << 8 | uint32_t(v[2]) << 16 | uint32_t(v[3]) << 24;
+            appendInteger(out, type == ValueType::S32 ? int64_t(int32_t(u)) : int64_t(u), width);
+            break;
+        }
+        default: out += formatTypedValue(value, type, true); break;
+        }
+    }
+};
+
+// One line of the target without its line end (at most 1023 characters, as a
+// line buffer of 1024 reads it). False at the end of the file.
+bool readPiece(FILE* f, std::string& line)
+{
+    char buffer[1024];
+    if (!std::fgets(buffer, sizeof buffer, f)) return false;
+    line = buffer;
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+}
+
+Notice openFailure(const std::string& text)
+{
+    return makeNotice(text, "VANtrel Export Open File", NoticeIcon::Warning, NoticeBeep::None, true);
+}
+
+// Creates the temporary file without touching an existing file of that name.
+FILE* createTemporary(const std::string& target, std::string& tempPath)
+{
+    tempPath = temporaryExportPath(target);
+    int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (fd < 0 && errno == EEXIST) {
+        std::string pattern = tempPath + ".XXXXXX";
+        fd = ::mkstemp(pattern.data());
+        if (fd >= 0) tempPath = pattern;
+    }
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+    FILE* f = ::fdopen(fd, "w");
+    if (!f) {
+        ::close(fd);
+        ::unlink(tempPath.c_str());
+    }
+    return f;
+}
+
+}  // namespace
+
+bool exportToAscii(const Document& doc, const ExportSettings& settings, const ExportView& view,
+                   const std::string& path, int mode, Notice& notice)
+{
+    notice = Notice{};
+    const bool sideBySide = mode == ExportSideBySide;
+    FILE* target = std::fopen(path.c_str(), sideBySide ? "r" : mode == ExportAppendBelow ? "a" : "w");
+    if (!target) {
+        notice = openFailure("Unable to open " + path + "!");
+        return false;
+    }
+    std::string tempPath;
+    FILE* temp = nullptr;
+    size_t widest = 0;
+    if (sideBySide) {
+        temp = createTemporary(path, tempPath);
+        if (!temp) {
+            std::fclose(target);
+            notice = openFailure("Unable to open temporary file!");
+            return false;
+        }
+        std::string line;
+        while (readPiece(target, line)) widest = std::max(widest, line.size());
+        std::rewind(target);
+    }
+
+    Output out{sideBySide ? temp : target, {}};
+    out.buffer.reserve(1u << 21);
+    const ValueWriter writer(doc, settings, view);
+    const char d = delimiterChar(settings.delimiter);
+    const uint32_t step = uint32_t(settings.unit) + uint32_t(settings.skip);
+    std::string index, line;
+    int32_t col = 0;
+    uint32_t o = settings.offset;
+    for (int32_t i = 0; i < settings.count && o < doc.size; ++i, o += step) {
+        index.clear();
+        if (settings.exportIndex) {
+            appendInteger(index, settings.addOffsetToIndex ? int64_t(o) : int64_t(i), 7);
+            index += d;
+        }
+        std::string& b = out.buffer;
+        if (sideBySide) {
+            if (!readPiece(target, line)) line.clear();
+            b += line;
+            b.append(widest > line.size() ? widest - line.size() : 0, ' ');
+            b += d;
+            b += ' ';
+            b += index;
+            b += ' ';
+            size_t at = b.size();
+            writer.append(b, o);
+            size_t written = b.size() - at;
+            if (written < 15) b.append(15 - written, ' ');
+            b += '\n';
+        } else {
+            if (col == 0) {
+                b += index;
+                b += ' ';
+            } else {
+                b += d;
+            }
+            b += settings.prefix;
+            writer.append(b, o);
+            b += settings.suffix;
+            if (++col == settings.columns) {
+                col = 0;
+                b += '\n';
+            }
+        }
+        out.flushIfFull();
+    }
+    if (sideBySide) {
+        // The target's lines after the last value are carried over unchanged.
+        char chunk[65536];
+        size_t n;
+        out.flush();
+        while ((n = std::fread(chunk, 1, sizeof chunk, target)) > 0) std::fwrite(chunk, 1, n, temp);
+    }
+    out.flush();
+    std::fclose(target);
+    if (sideBySide) {
+        bool written = std::fflush(temp) == 0 && ::fsync(::fileno(temp)) == 0;
+        written = std::fclose(temp) == 0 && written;
+        if (!written || std::rename(tempPath.c_str(), path.c_str()) != 0) {
+            // The target stays as it was; an incomplete result is not kept.
+            if (!written) ::unlink(tempPath.c_str());
+        }
+    }
+    return true;
+}

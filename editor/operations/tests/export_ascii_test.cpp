@@ -1,0 +1,248 @@
+#include "operations/export_ascii.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+void setBytes(Document& doc, const std::string& bytes)
+{
+    ASSERT_TRUE(ensureCapacity(doc, uint32_t(bytes.size())));
+    std::memcpy(doc.data, bytes.data(), bytes.size());
+    doc.size = uint32_t(bytes.size());
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+void writeFile(const std::string& path, const std::string& text)
+{
+    std::ofstream f(path, std::ios::binary);
+    f << text;
+}
+
+std::string tempPath(const char* name) { return ::testing::TempDir() + name; }
+
+ExportSettings u8Settings(int32_t count, int32_t columns)
+{
+    ExportSettings s;
+    s.format = 113;
+    s.unit = 1;
+    s.count = count;
+    s.columns = columns;
+    return s;
+}
+
+std::string exportText(const Document& doc, const ExportSettings& s, const ExportView& v = {})
+{
+    std::string path = tempPath("export_out.txt");
+    std::remove(path.c_str());
+    Notice n;
+    EXPECT_TRUE(exportToAscii(doc, s, v, path, ExportReplace, n));
+    return readFile(path);
+}
+
+// The straightforward form: one printf per piece, as the export is described.
+std::string referenceExport(const Document& doc, const ExportSettings& s, const ExportView& v)
+{
+    std::string out;
+    char buf[600];
+    const char d = delimiterChar(s.delimiter);
+    int32_t col = 0;
+    uint32_t o = s.offset;
+    for (int32_t i = 0; i < s.count && o < doc.size; ++i) {
+        std::string value = exportValueText(doc.data, doc.size, o, s, v);
+        std::string index;
+        if (s.exportIndex) {
+            std::snprintf(buf, sizeof buf, "%7ld%c", s.addOffsetToIndex ? long(o) : long(i), d);
+            index = buf;
+        }
+        if (col == 0)
+            std::snprintf(buf, sizeof buf, "%s %s%s%s", index.c_str(), s.prefix.c_str(), value.c_str(),
+                          s.suffix.c_str());
+        else
+            std::snprintf(buf, sizeof buf, "%c%s%s%s", d, s.prefix.c_str(), value.c_str(), s.suffix.c_str());
+        out += buf;
+        if (++col == s.columns) {
+            col = 0;
+            out += "\n";
+        }
+        o += uint32_t(s.unit) + uint32_t(s.skip);
+    }
+    return out;
+}
+
+TEST(Export, WritesRowsOfColumns)
+{
+    Document doc;
+    setBytes(doc, "\x01\x02\x03\x04");
+    EXPECT_EQ(exportText(doc, u8Settings(4, 2)), "   1   2\n   3   4\n");
+    EXPECT_EQ(exportText(doc, u8Settings(3, 2)), "   1   2\n   3");
+    ExportSettings s = u8Settings(4, 2);
+    s.exportIndex = true;
+    EXPECT_EQ(exportText(doc, s), "      0    1   2\n      2    3   4\n");
+    s.addOffsetToIndex = true;
+    s.offset = 1;
+    s.count = 2;
+    s.delimiter = DelimiterComma;
+    s.prefix = "<";
+    s.suffix = ">";
+    EXPECT_EQ(exportText(doc, s), "      1, <  2>,<  3>\n");
+    s = u8Settings(9, 0);  // columns 0: one row, no line end; values stop at the end
+    EXPECT_EQ(exportText(doc, s), "   1   2   3   4");
+}
+
+TEST(Export, ValueTexts)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int format;
+        bool asBase, swap, prefix;
+        DataFormat dataFormat;
+        bool byteSwapped;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"s16 big endian", "\x01\x02", 114, false, false, false, DataFormat::Hex, false, "   258"},
+        {"hex dump with prefix and swap", "\x12\x34", 115, true, true, true, DataFormat::Hex, false, "0x3412"},
+        {"hex dump with prefix", "\x12\x34", 115, true, false, true, DataFormat::Hex, true, "0x1234"},
+        {"hex dump lower case", "\xAB\xCD", 115, true, false, true, DataFormat::Hex, false, "0xabcd"},
+        {"binary dump", "\x05", 113, true, false, false, DataFormat::Binary, false, "00000101"},
+        {"decimal dump", "\x01\x02", 115, true, false, false, DataFormat::Decimal, false, "001002"},
+        {"prefix only in hex", "\x01", 113, true, false, true, DataFormat::Octal, false, "001"},
+        {"past the end is 0", "\x01", 115, false, false, false, DataFormat::Hex, false, "  256"},
+        {"fp32", std::string("\0\0\xc0\x3f", 4), 118, false, false, false, DataFormat::Hex, true, "            1.5"},
+    };
+    for (const Case& c : cases) {
+        Document doc;
+        setBytes(doc, c.bytes);
+        ExportSettings s;
+        s.format = c.format;
+        s.exportAsBase = c.asBase;
+        s.swapBytes = c.swap;
+        s.hexPrefix = c.prefix;
+        ExportView v{c.byteSwapped, c.dataFormat};
+        EXPECT_EQ(exportValueText(doc.data, doc.size, 0, s, v), c.text) << c.name;
+    }
+}
+
+TEST(Export, SkipSpacesTheValues)
+{
+    Document doc;
+    setBytes(doc, std::string("\0\1\0\0\0\2\0\0\0\3\0\0", 12));
+    ExportSettings s = u8Settings(3, 1);
+    s.format = 115;
+    s.unit = 2;
+    s.skip = 2;
+    EXPECT_EQ(exportText(doc, s, {false, DataFormat::Hex}), "     1\n     2\n     3\n");
+    s.skip = -4;  // the offset wraps below 0 past the end: the export stops
+    EXPECT_EQ(exportText(doc, s, {false, DataFormat::Hex}), "     1\n");
+}
+
+TEST(Export, SideBySideKeepsTheTargetsLines)
+{
+    Document doc;
+    setBytes(doc, "\x07\x08\x09");
+    ExportSettings s = u8Settings(3, 1);
+    s.delimiter = DelimiterComma;
+    std::string path = tempPath("side.txt");
+    Notice n;
+
+    writeFile(path, "abc\nhello\n");
+    ASSERT_TRUE(exportToAscii(doc, s, {}, path, ExportSideBySide, n));
+    EXPECT_EQ(readFile(path), "abc  ,    7            \n"
+                              "hello,    8            \n"
+                              "     ,    9            \n");
+
+    writeFile(path, "1\n22\n333\n4444\n");
+    s.count = 2;
+    ASSERT_TRUE(exportToAscii(doc, s, {}, path, ExportSideBySide, n));
+    EXPECT_EQ(readFile(path), "1   ,    7            \n22  ,    8            \n333\n4444\n");
+    EXPECT_FALSE(fileExists(temporaryExportPath(path)));
+}
+
+TEST(Export, SideBySideLeavesAnUnrelatedTemporaryNameAlone)
+{
+    Document doc;
+    setBytes(doc, "\x07");
+    std::string dir = tempPath("export_dir");
+    ::mkdir(dir.c_str(), 0700);
+    std::string target = dir + "/t.txt", other = dir + "/vantrel.$$$";
+    writeFile(target, "x\n");
+    writeFile(other, "keep me");
+    ::chmod(target.c_str(), 0640);
+    Notice n;
+    ASSERT_TRUE(exportToAscii(doc, u8Settings(1, 1), {}, target, ExportSideBySide, n));
+    EXPECT_EQ(readFile(other), "keep me");
+    EXPECT_EQ(readFile(target), "x     7            \n");
+    struct stat st;
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST(Export, AppendBelowContinuesTheLastLine)
+{
+    Document doc;
+    setBytes(doc, "\x05");
+    std::string path = tempPath("below.txt");
+    writeFile(path, "head");
+    Notice n;
+    ASSERT_TRUE(exportToAscii(doc, u8Settings(1, 1), {}, path, ExportAppendBelow, n));
+    EXPECT_EQ(readFile(path), "head   5\n");
+}
+
+TEST(Export, UnopenableFilesAreReported)
+{
+    Document doc;
+    setBytes(doc, "\x05");
+    Notice n;
+    std::string path = tempPath("no_such_dir/x.txt");
+    EXPECT_FALSE(exportToAscii(doc, u8Settings(1, 1), {}, path, ExportReplace, n));
+    EXPECT_EQ(n.text, "Unable to open " + path + "!");
+    EXPECT_EQ(n.caption, "VANtrel Export Open File");
+    EXPECT_FALSE(exportToAscii(doc, u8Settings(1, 1), {}, path, ExportSideBySide, n));
+    EXPECT_EQ(n.caption, "VANtrel Export Open File");
+}
+
+TEST(Export, FastWriterEqualsThePrintfForm)
+{
+    std::mt19937 rng(5);
+    Document doc;
+    std::string bytes(300, '\0');
+    for (char& c : bytes) c = char(rng());
+    setBytes(doc, bytes);
+    for (int round = 0; round < 200; ++round) {
+        ExportSettings s;
+        s.format = 112 + int(rng() % 8);
+        s.unit = valueSize(exportValueType(s));
+        s.offset = rng() % 300;
+        s.count = int32_t(rng() % 40);
+        s.skip = int32_t(rng() % 5) - 1;
+        s.columns = int32_t(rng() % 5);
+        s.exportIndex = rng() % 2;
+        s.addOffsetToIndex = rng() % 2;
+        s.exportAsBase = rng() % 3 == 0;
+        s.swapBytes = rng() % 2;
+        s.hexPrefix = rng() % 2;
+        s.delimiter = 121 + int(rng() % 3);
+        s.prefix = rng() % 2 ? "[" : "";
+        s.suffix = rng() % 2 ? "]" : "";
+        ExportView v{rng() % 2 == 0, DataFormat(rng() % 4)};
+        ASSERT_EQ(exportText(doc, s, v), referenceExport(doc, s, v)) << round;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+#include "operations/port.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+struct Blocks {
+    std::string path;
+    std::vector<long> sizes;  // the file's size at each pump
+    Document* shrink = nullptr;
+};
+
+void recordPump(void* context)
+{
+    Blocks* b = static_cast<Blocks*>(context);
+    struct stat st;
+    ::stat(b->path.c_str(), &st);
+    b->sizes.push_back(long(st.st_size));
+    if (b->shrink) b->shrink->size = 3000;  // a command handled between blocks
+}
+
+std::string emptySink(const char* name)
+{
+    std::string path = ::testing::TempDir() + name;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fclose(f);
+    return path;
+}
+
+void fill(Document& doc, uint32_t n)
+{
+    ASSERT_TRUE(ensureCapacity(doc, n));
+    for (uint32_t i = 0; i < n; ++i) doc.data[i] = uint8_t(i * 7);
+    doc.size = n;
+}
+
+TEST(SendToPort, WritesInBlocksOf2048)
+{
+    Document doc;
+    fill(doc, 6000);
+    struct Case { const char* name; uint32_t offset; int32_t count; std::vector<long> sizes; };
+    const Case cases[] = {
+        {"5000 bytes", 0, 5000, {2048, 4096, 5000}},
+        {"100 from 300", 300, 100, {100}},
+        {"exactly 2048", 10, 2048, {2048}},
+    };
+    for (const Case& c : cases) {
+        Blocks b{emptySink("port.bin"), {}};
+        EXPECT_EQ(sendToPort(doc, b.path, c.offset, c.count, recordPump, &b), uint64_t(c.count)) << c.name;
+        EXPECT_EQ(b.sizes, c.sizes) << c.name;
+        FILE* f = std::fopen(b.path.c_str(), "rb");
+        std::vector<uint8_t> got(size_t(c.count) + 1);
+        EXPECT_EQ(std::fread(got.data(), 1, got.size(), f), size_t(c.count)) << c.name;
+        std::fclose(f);
+        EXPECT_EQ(std::memcmp(got.data(), doc.data + c.offset, size_t(c.count)), 0) << c.name;
+    }
+}
+
+TEST(SendToPort, StopsAtTheEndOfAShrunkDocument)
+{
+    Document doc;
+    fill(doc, 6000);
+    Blocks b{emptySink("port_shrink.bin"), {}, &doc};
+    EXPECT_EQ(sendToPort(doc, b.path, 0, 6000, recordPump, &b), 3000u);
+    EXPECT_EQ(b.sizes, (std::vector<long>{2048, 3000}));
+}
+
+TEST(SendToPort, NamesMapToDevicesAndUnknownNamesSendNothing)
+{
+    EXPECT_EQ(portDevicePath("COM1"), "/dev/ttyS0");
+    EXPECT_EQ(portDevicePath("COM4"), "/dev/ttyS3");
+    EXPECT_EQ(portDevicePath("LPT1"), "/dev/lp0");
+    EXPECT_EQ(portDevicePath("LPT3"), "/dev/lp2");
+    EXPECT_EQ(portDevicePath(""), "");
+    EXPECT_EQ(portDevicePath("/etc/passwd"), "");
+    Document doc;
+    fill(doc, 10);
+    EXPECT_EQ(sendToPort(doc, "", 0, 10, nullptr, nullptr), 0u);
+    std::string missing = ::testing::TempDir() + "no_such_port";
+    std::remove(missing.c_str());
+    EXPECT_EQ(sendToPort(doc, missing, 0, 10, nullptr, nullptr), 0u);
+    struct stat st;
+    EXPECT_NE(::stat(missing.c_str(), &st), 0);  // never created
+}
+
+}  // namespace

@@ -1,0 +1,427 @@
+#include "operations/search.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+void setBytes(Document& doc, const std::string& bytes)
+{
+    ASSERT_TRUE(ensureCapacity(doc, uint32_t(bytes.size())));
+    std::memcpy(doc.data, bytes.data(), bytes.size());
+    doc.size = uint32_t(bytes.size());
+    doc.insertMode = true;
+    doc.modified = false;
+}
+
+std::string bytesOf(const Document& doc) { return std::string(reinterpret_cast<char*>(doc.data), doc.size); }
+
+// What the hooks saw.
+struct Recorder {
+    std::vector<uint32_t> cursor;
+    int notFound = 0;
+    std::vector<ReplaceAnswer> answers;
+    size_t asked = 0;
+};
+
+SearchHooks hooksFor(Recorder& r)
+{
+    SearchHooks h;
+    h.context = &r;
+    h.placeCursor = [](void* c, uint32_t o) { static_cast<Recorder*>(c)->cursor.push_back(o); };
+    h.notFound = [](void* c) { static_cast<Recorder*>(c)->notFound++; };
+    h.askReplace = [](void* c) {
+        Recorder* r = static_cast<Recorder*>(c);
+        return r->asked < r->answers.size() ? r->answers[r->asked++] : ReplaceCancel;
+    };
+    return h;
+}
+
+SearchContext context()
+{
+    SearchContext c;
+    c.ebcdicEntry = ebcdicEntryTable(FontChoice::Oem);
+    return c;
+}
+
+// Builds the patterns and starts the search the way the dialogs' OK does.
+void begin(Document& doc, SearchState& st, SearchSettings& s, int replaceMode, uint32_t cursor = 0,
+           uint32_t selStart = 0, uint32_t selEnd = 0)
+{
+    Notice n;
+    ASSERT_TRUE(buildPatterns(s, context(), replaceMode, st, n));
+    startSearch(st, s, cursor, selStart, selEnd, doc.size);
+}
+
+TEST(Search, FindsAndContinuesWithSearchNext)
+{
+    Document doc;
+    setBytes(doc, "xABxAB");
+    SearchSettings s;
+    s.findText = "AB";
+    SearchState st;
+    Recorder r;
+    begin(doc, st, s, 0);
+    runSearch(doc, st, s, 0, hooksFor(r));
+    runSearch(doc, st, s, 0, hooksFor(r));
+    runSearch(doc, st, s, 0, hooksFor(r));
+    EXPECT_EQ(r.cursor, (std::vector<uint32_t>{1, 4}));
+    EXPECT_EQ(r.notFound, 1);
+
+    Recorder fromCursor;
+    s.origin = SearchFromCursor;
+    begin(doc, st, s, 0, 1);
+    runSearch(doc, st, s, 0, hooksFor(fromCursor));
+    EXPECT_EQ(fromCursor.cursor, (std::vector<uint32_t>{1}));
+}
+
+TEST(Search, BackwardFindsAtTheEndsOfTheDocument)
+{
+    struct Case { const char* name; const char* find; uint32_t expected; };
+    const Case cases[] = {{"last byte", "f", 5}, {"last two", "ef", 4}, {"first", "ab", 0}};
+    for (const Case& c : cases) {
+        Document doc;
+        setBytes(doc, "abcdef");
+        SearchSettings s;
+        s.findText = c.find;
+        s.direction = SearchBackward;
+        s.caseSensitive = true;
+        SearchState st;
+        Recorder r;
+        begin(doc, st, s, 0);
+        runSearch(doc, st, s, 0, hooksFor(r));
+        EXPECT_EQ(r.cursor, (std::vector<uint32_t>{c.expected})) << c.name;
+    }
+}
+
+TEST(Search, CaseFoldingOnlyWhenInsensitive)
+{
+    Document doc;
+    setBytes(doc, "..ABC.aBc");
+    SearchSettings s;
+    s.findText = "abc";
+    SearchState st;
+    Recorder r;
+    begin(doc, st, s, 0);
+    runSearch(doc, st, s, 0, hooksFor(r));
+    runSearch(doc, st, s, 0, hooksFor(r));
+    EXPECT_EQ(r.cursor, (std::vector<uint32_t>{2, 6}));
+    s.caseSensitive = true;
+    Recorder exact;
+    begin(doc, st, s, 0);
+    runSearch(doc, st, s, 0, hooksFor(exact));
+    EXPECT_TRUE(exact.cursor.empty());
+    EXPECT_EQ(exact.notFound, 1);
+}
+
+struct PatternCase {
+    const char* name;
+    int format;
+    int textOption;
+    FontChoice font;
+    bool byteSwapped;
+    const char* find;
+    std::string pattern;
+    const char* findAfter;
+};
+
+TEST(Search, BuildsPatternsForEveryFormat)
+{
+    const PatternCase cases[] = {
+        {"ansi", SearchFormatText, SearchTextAnsi, FontChoice::Oem, true, "Ab", "Ab", "Ab"},
+        {"unicode", SearchFormatText, SearchTextUnicode, FontChoice::Oem, true, "AB", std::string("A\0B\0", 4), "AB"},
+        {"ebcdic oem", SearchFormatText, SearchTextEbcdic, FontChoice::Oem, true, "AB", "\xC1\xC2", "AB"},
+        {"ebcdic ansi", SearchFormatText, SearchTextEbcdic, FontChoice::Ansi, true, "AB", "\xC1\xC2", "AB"},
+        {"ebcdic stops at bracket", SearchFormatText, SearchTextEbcdic, FontChoice::Oem, true, "A[B", "\xC1", "A[B"},
+        {"s16 big endian", 114, 0, FontChoice::Oem, false, "258", "\x01\x02", "258"},
+        {"s16 little endian", 114, 0, FontChoice::Oem, true, "258", "\x02\x01", "258"},
+        {"not a number is 0", 113, 0, FontChoice::Oem, true, "zz", std::string("\0", 1), "zz"},
+        {"hex digits", SearchFormatBaseDigits, 0, FontChoice::Oem, true, "0a 0B", "\x0A\x0B", "0a0B"},
+    };
+    for (const PatternCase& c : cases) {
+        SearchSettings s;
+        s.format = c.format;
+        s.textOption = c.textOption == 0 ? SearchTextAnsi : c.textOption;
+        s.findText = c.find;
+        s.newText = "1";
+        SearchContext ctx;
+        ctx.byteSwapped = c.byteSwapped;
+        ctx.ebcdicEntry = ebcdicEntryTable(c.font);
+        SearchState st;
+        Notice n;
+        ASSERT_TRUE(buildPatterns(s, ctx, 0, st, n)) << c.name;
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(st.pattern), size_t(st.patternLength)), c.pattern)
+            << c.name;
+        EXPECT_EQ(s.findText, c.findAfter) << c.name;
+    }
+}
+
+TEST(Search, RefusesEmptyAndOverlongPatterns)
+{
+    struct Case { const char* name; int format; int option; std::string find; std::string text; };
+    const Case cases[] = {
+        {"empty text", SearchFormatText, SearchTextAnsi, "", "Nothing to search for!"},
+        {"digits of spaces only", SearchFormatBaseDigits, SearchTextAnsi, "   ", "Nothing to search for!"},
+        {"ebcdic without a code", SearchFormatText, SearchTextEbcdic, "[", "Nothing to search for!"},
+        {"unicode 129 characters", SearchFormatText, SearchTextUnicode, std::string(129, 'x'),
+         "Unicode text is limited to 128 characters!"},
+    };
+    for (const Case& c : cases) {
+        SearchSettings s;
+        s.format = c.format;
+        s.textOption = c.option;
+        s.findText = c.find;
+        SearchState st;
+        st.patternLength = 3;  // a previous search is kept on refusal
+        Notice n;
+        EXPECT_FALSE(buildPatterns(s, context(), 1, st, n)) << c.name;
+        EXPECT_EQ(n.text, c.text) << c.name;
+        EXPECT_EQ(n.caption, "Search & Replace") << c.name;
+        EXPECT_EQ(st.patternLength, 3) << c.name;
+    }
+    SearchSettings s;
+    s.findText = std::string(128, 'x');
+    s.newText = std::string(200, 'y');  // left by an earlier Replace; a Search does not use it
+    s.textOption = SearchTextUnicode;
+    SearchState st;
+    Notice n;
+    EXPECT_TRUE(buildPatterns(s, context(), 0, st, n));
+    EXPECT_EQ(st.patternLength, 256);
+    EXPECT_FALSE(buildPatterns(s, context(), 1, st, n));
+    EXPECT_EQ(n.text, "Unicode text is limited to 128 characters!");
+}
+
+TEST(Replace, FixedLengthNeedsEqualTextLengths)
+{
+    struct Case { const char* name; int format; bool insertMode; const char* find; const char* repl; bool ok; };
+    const Case cases[] = {
+        {"text unequal fixed", SearchFormatText, false, "ab", "abc", false},
+        {"digits unequal fixed", SearchFormatBaseDigits, false, "0a", "0a0b", false},
+        {"s16 unequal fixed", 114, false, "ab", "abc", true},
+        {"text unequal variable", SearchFormatText, true, "ab", "abc", true},
+        {"text equal fixed", SearchFormatText, false, "ab", "cd", true},
+    };
+    for (const Case& c : cases) {
+        Notice n;
+        EXPECT_EQ(checkReplaceLengths(c.find, c.repl, c.format, c.insertMode, n), c.ok) << c.name;
+        if (!c.ok) {
+            EXPECT_EQ(n.text, "Length of search text must equal length\nof replace text in FIXED length files!");
+            EXPECT_EQ(n.caption, "VANtrel");
+            EXPECT_EQ(n.beep, NoticeBeep::Exclamation);
+        }
+    }
+}
+
+TEST(Search, SearchNextBeforeAnySearchSaysNotFound)
+{
+    Document doc;
+    setBytes(doc, "abc");
+    SearchSettings s;
+    SearchState st;
+    Recorder r;
+    runSearch(doc, st, s, 0, hooksFor(r));
+    EXPECT_EQ(r.notFound, 1);
+    EXPECT_TRUE(r.cursor.empty());
+}
+
+struct ReplaceCase {
+    const char* name;
+    const char* doc;
+    const char* find;
+    const char* replace;
+    bool prompt;
+    std::vector<ReplaceAnswer> answers;
+    const char* expected;
+    int notFound;
+};
+
+TEST(Replace, ReplacesWithAndWithoutPrompting)
+{
+    const ReplaceCase cases[] = {
+        {"grows", "aaa", "a", "bc", false, {}, "bcbcbc", 0},
+        {"shrinks", "abab", "ab", "x", false, {}, "xx", 0},
+        {"no match", "abab", "q", "x", false, {}, "abab", 1},
+        {"all declined", "abab", "ab", "x", true, {ReplaceNo, ReplaceNo}, "abab", 0},
+        {"cancel first", "abab", "ab", "x", true, {ReplaceCancel}, "abab", 0},
+        {"yes then no", "abab", "ab", "xyz", true, {ReplaceYes, ReplaceNo}, "xyzab", 0},
+    };
+    for (const ReplaceCase& c : cases) {
+        Document doc;
+        setBytes(doc, c.doc);
+        SearchSettings s;
+        s.findText = c.find;
+        s.newText = c.replace;
+        s.promptToReplace = c.prompt;
+        SearchState st;
+        Recorder r;
+        r.answers = c.answers;
+        begin(doc, st, s, 1);
+        runSearch(doc, st, s, 0, hooksFor(r));
+        EXPECT_EQ(bytesOf(doc), c.expected) << c.name;
+        EXPECT_EQ(r.notFound, c.notFound) << c.name;
+        EXPECT_EQ(doc.modified, std::string(c.doc) != c.expected) << c.name;
+        if (!c.prompt) {
+            EXPECT_TRUE(r.cursor.empty()) << c.name;
+            EXPECT_EQ(st.limit, int64_t(doc.size) - 1) << c.name;  // the limit follows the size
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The step-by-step form: every candidate compared byte by byte, each
+// replacement moving the tail with insertBytes/deleteBytes.
+
+bool sameAt(const Document& doc, int64_t p, const SearchState& st, bool folded)
+{
+    for (int i = 0; i < st.patternLength; ++i) {
+        uint8_t a = doc.data[p + i], b = st.pattern[i];
+        if (folded) {
+            a = foldCase(a);
+            b = foldCase(b);
+        }
+        if (a != b) return false;
+    }
+    return true;
+}
+
+int referenceReplaceAll(Document& doc, SearchState& st, const SearchSettings& s, uint32_t selectionEnd)
+{
+    const bool folded = s.format == SearchFormatText && !s.caseSensitive;
+    const int L = st.patternLength, R = st.replacementLength;
+    if (st.step > 0 && st.limit > int64_t(doc.size) - 1) st.limit = int64_t(doc.size) - 1;
+    int matches = 0;
+    for (;;) {
+        bool found = false;
+        for (;;) {
+            int64_t p = st.position + st.step;
+            if (st.step > 0 ? p + L - 1 > st.limit : p < st.limit) break;
+            st.position = p;
+            if (st.step < 0) {
+                int64_t upper = int64_t(doc.size) - 1;
+                if (s.scope == SearchScopeSelected && int64_t(selectionEnd) < upper) upper = selectionEnd;
+                if (p + L - 1 > upper) continue;
+            }
+            if (sameAt(doc, p, st, folded)) {
+                found = true;
+                break;
+            }
+        }
+        if (!found) return matches;
+        ++matches;
+        const uint32_t q = uint32_t(st.position);
+        bool emptied = false;
+        std::memcpy(doc.data + q, st.replacement, size_t(std::min(L, R)));
+        if (R > L) {
+            EXPECT_TRUE(insertBytes(doc, q + L, uint32_t(R - L), st.replacement + L));
+            if (st.step > 0) st.limit += R - L;
+        } else if (R < L) {
+            emptied = doc.size == uint32_t(L - R);
+            deleteBytes(doc, q + R, uint32_t(L - R));
+            if (st.step > 0) st.limit -= L - R;
+        }
+        doc.modified = true;
+        st.position += int64_t(R - 1) * st.step;
+        if (emptied) return matches;
+    }
+}
+
+TEST(Replace, OnePassEqualsStepByStepOnRandomDocuments)
+{
+    std::mt19937 rng(2024);
+    const char alphabet[] = "aAbB";
+    auto pick = [&](int n) { return int(rng() % uint32_t(n)); };
+    auto randomText = [&](int n) {
+        std::string t;
+        for (int i = 0; i < n; ++i) t += alphabet[pick(4)];
+        return t;
+    };
+    int forwardRuns = 0, backwardRuns = 0;
+    for (int round = 0; round < 4000; ++round) {
+        std::string text = randomText(1 + pick(40));
+        SearchSettings s;
+        s.findText = randomText(1 + pick(3));
+        s.newText = randomText(pick(5));
+        s.promptToReplace = false;
+        s.caseSensitive = pick(2) == 0;
+        s.direction = pick(2) ? SearchForward : SearchBackward;
+        s.origin = pick(2) ? SearchFromCursor : SearchEntireScope;
+        s.scope = pick(2) ? SearchScopeGlobal : SearchScopeSelected;
+        const uint32_t n = uint32_t(text.size());
+        const uint32_t cursor = uint32_t(pick(int(n)));
+        const uint32_t a = uint32_t(pick(int(n) + 3)), b = uint32_t(pick(int(n) + 3));  // may lie past the end
+
+        Document fast, slow;
+        setBytes(fast, text);
+        setBytes(slow, text);
+        SearchState fs, ss;
+        begin(fast, fs, s, 1, cursor, a, b);
+        ss = fs;
+        Recorder r;
+        SearchRunResult result = runSearch(fast, fs, s, b, hooksFor(r));
+        int expected = referenceReplaceAll(slow, ss, s, b);
+        std::string what = text + " find " + s.findText + " new " + s.newText + " dir " +
+                           std::to_string(s.direction) + " scope " + std::to_string(s.scope) + " origin " +
+                           std::to_string(s.origin) + " cursor " + std::to_string(cursor) + " sel " +
+                           std::to_string(a) + "-" + std::to_string(b) + " case " +
+                           std::to_string(s.caseSensitive);
+        ASSERT_EQ(bytesOf(fast), bytesOf(slow)) << what;
+        ASSERT_EQ(result.replacements, expected) << what;
+        ASSERT_EQ(fs.position, ss.position) << what;
+        ASSERT_EQ(fs.limit, ss.limit) << what;
+        ASSERT_EQ(fast.modified, slow.modified) << what;
+        ASSERT_EQ(r.notFound, expected == 0 ? 1 : 0) << what;
+        if (expected > 1) ++(s.direction == SearchForward ? forwardRuns : backwardRuns);
+
+        // Prompting and answering Yes every time walks the same matches one scan at a time.
+        Document asked;
+        setBytes(asked, text);
+        SearchState as;
+        SearchSettings prompting = s;
+        prompting.promptToReplace = true;
+        begin(asked, as, prompting, 1, cursor, a, b);
+        Recorder yes;
+        yes.answers.assign(200, ReplaceYes);
+        runSearch(asked, as, prompting, b, hooksFor(yes));
+        ASSERT_EQ(bytesOf(asked), bytesOf(slow)) << what;
+        ASSERT_EQ(int(yes.asked), expected) << what;
+        ASSERT_EQ(as.position, ss.position) << what;
+        ASSERT_EQ(as.limit, ss.limit) << what;
+    }
+    EXPECT_GT(forwardRuns, 500);  // the random cases do replace, in both directions
+    EXPECT_GT(backwardRuns, 500);
+}
+
+TEST(Search, ScansEqualTheCandidateByCandidateSearch)
+{
+    std::mt19937 rng(77);
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<uint8_t> data(1 + rng() % 60);
+        for (uint8_t& b : data) b = uint8_t("aAbBzZ"[rng() % 6]);
+        int length = 1 + int(rng() % 4);
+        uint8_t pattern[4];
+        for (int i = 0; i < length; ++i) pattern[i] = uint8_t("aAbBzZ"[rng() % 6]);
+        bool folded = rng() % 2;
+        int64_t n = int64_t(data.size());
+        int64_t low = int64_t(rng() % uint32_t(n)), high = int64_t(rng() % uint32_t(n));
+        if (high + length > n) high = n - length;
+        SearchState st;
+        std::memcpy(st.pattern, pattern, size_t(length));
+        st.patternLength = length;
+        Document doc;
+        setBytes(doc, std::string(data.begin(), data.end()));
+        int64_t first = -1, lastFound = -1;
+        for (int64_t p = low; p <= high; ++p)
+            if (sameAt(doc, p, st, folded)) {
+                if (first < 0) first = p;
+                lastFound = p;
+            }
+        EXPECT_EQ(forwardFind(data.data(), low, high, pattern, length, folded), first);
+        EXPECT_EQ(backwardFind(data.data(), low, high, pattern, length, folded), lastFound);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,384 @@
+// The real program on the Qt backend, driven through the toolkit's own events
+// (offscreen platform): keys, the Goto dialog, the value boxes and closing.
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <vector>
+
+#include "editor_state.h"
+#include "qt_backend.h"
+#include "shell.h"
+#include "surface.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A temporary directory that is also the current and home directory, so the
+// settings file of the run lands there.
+struct Workspace {
+    fs::path dir;
+    fs::path previous = fs::current_path();
+    Workspace() {
+        dir = fs::temp_directory_path() / ("vantrel_qt_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::current_path(dir);
+        setenv("HOME", dir.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+        setenv("VANTREL_INI", (dir / "VANtrel.ini").c_str(), 1);
+    }
+    ~Workspace() {
+        fs::current_path(previous);
+        fs::remove_all(dir);
+    }
+    fs::path write(const char* name, const std::vector<uint8_t>& bytes) {
+        fs::path p = dir / name;
+        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                 static_cast<std::streamsize>(bytes.size()));
+        return p;
+    }
+    static std::vector<uint8_t> read(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+// Runs `answer` on the next modal window (dialog or message box) that opens.
+void whenModalOpens(std::function<void(QWidget*)> answer) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            answer(modal);
+        }
+    });
+    timer->start();
+}
+
+QPushButton* buttonWithText(QWidget* w, const QString& text) {
+    for (QPushButton* b : w->findChildren<QPushButton*>())
+        if (b->text() == text) return b;
+    return nullptr;
+}
+
+// A key that types a character outside ASCII, as a keyboard layout sends it.
+void typeCharacter(QWidget* w, int key, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &release);
+}
+
+// The window as the user first sees it: fitted to its rows, laid out, painted.
+void settle() {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+QRadioButton* radioWithText(QWidget* w, const QString& text) {
+    for (QRadioButton* b : w->findChildren<QRadioButton*>())
+        if (b->text() == text) return b;
+    return nullptr;
+}
+
+QWidget* surface() { return qtMainWindow()->findChild<QWidget*>(QStringLiteral("surface")); }
+
+std::vector<uint8_t> counting(int n) {
+    std::vector<uint8_t> v(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) v[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+    return v;
+}
+
+} // namespace
+
+TEST(QtEditor, KeysTypeBytesMoveTheCursorAndGotoJumps) {
+    Workspace ws;
+    const fs::path file = ws.write("sample.bin", counting(64));
+    std::vector<std::string> failures;
+
+    QTimer::singleShot(0, [&] {
+        settle();
+        QWidget* s = surface();
+        QTest::keyClick(s, Qt::Key_Right);
+        QTest::keyClick(s, Qt::Key_Down);
+        EXPECT_EQ(editorView.cursorOffset, 17u);
+
+        // Two hex digits complete the byte under the cursor and move right.
+        QTest::keyClicks(s, "ab");
+        EXPECT_EQ(editorDocument.data[17], 0xAB);
+        EXPECT_TRUE(editorDocument.modified);
+        EXPECT_EQ(editorView.cursorOffset, 18u);
+
+        // Alt+G opens Goto (remembered base: the display base, hex).
+        whenModalOpens([](QWidget* dialog) {
+            auto* edit = dialog->findChild<QLineEdit*>();
+            ASSERT_NE(edit, nullptr);
+            edit->setText(QStringLiteral("2f"));
+            QTest::mouseClick(buttonWithText(dialog, QStringLiteral("O&K")), Qt::LeftButton);
+        });
+        QTest::keyClick(s, Qt::Key_G, Qt::AltModifier);
+        EXPECT_EQ(editorView.cursorOffset, 0x2Fu);
+
+        QTest::keyClick(s, Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(editorView.cursorOffset, 0u);
+        QTest::keyClick(s, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(editorView.cursorOffset, 63u);
+
+        // Closing a modified document asks; Yes saves it.
+        whenModalOpens([](QWidget* box) {
+            auto* question = qobject_cast<QMessageBox*>(box);
+            ASSERT_NE(question, nullptr);
+            EXPECT_EQ(question->windowTitle(), QStringLiteral("VANtrel Close"));
+            question->button(QMessageBox::Yes)->click();
+        });
+        QTest::keyClick(s, Qt::Key_X, Qt::AltModifier);
+    });
+    EXPECT_EQ(editorMain(file.string()), 0);
+
+    std::vector<uint8_t> expected = counting(64);
+    expected[17] = 0xAB;
+    EXPECT_EQ(Workspace::read(file), expected);
+}
+
+TEST(QtEditor, ValueBoxWritesAtTheCursorAndEscapeDiscards) {
+    Workspace ws;
+    const fs::path file = ws.write("values.bin", std::vector<uint8_t>(8, 0));
+
+    QTimer::singleShot(0, [&] {
+        settle();
+        QWidget* s = surface();
+        // Tab to the S8 box, type a value, Enter writes it.
+        QTest::keyClick(s, Qt::Key_Tab);
+        auto* s8 = qobject_cast<QLineEdit*>(qtMainWindow()->focusWidget());
+        ASSERT_NE(s8, nullptr);
+        EXPECT_EQ(s8->objectName(), QStringLiteral("valueBox300"));
+        s8->selectAll();
+        QTest::keyClicks(s8, "-2");
+        QTest::keyClick(s8, Qt::Key_Return);
+        EXPECT_EQ(editorDocument.data[0], 0xFE);
+        EXPECT_EQ(qtMainWindow()->focusWidget(), s);
+
+        // Typing in a box and pressing Escape leaves the byte as it was.
+        QTest::keyClick(s, Qt::Key_Tab);
+        QTest::keyClick(qtMainWindow()->focusWidget(), Qt::Key_Tab); // to U8
+        QWidget* u8 = qtMainWindow()->focusWidget();
+        EXPECT_EQ(u8->objectName(), QStringLiteral("valueBox304"));
+        QTest::keyClicks(u8, "7");
+        QTest::keyClick(u8, Qt::Key_Escape);
+        EXPECT_EQ(editorDocument.data[0], 0xFE);
+        EXPECT_EQ(qobject_cast<QLineEdit*>(u8)->text(), QStringLiteral("254"));
+
+        // Close without saving.
+        whenModalOpens([](QWidget* box) { qobject_cast<QMessageBox*>(box)->button(QMessageBox::No)->click(); });
+        qtMainWindow()->close();
+    });
+    EXPECT_EQ(editorMain(file.string()), 0);
+    EXPECT_EQ(Workspace::read(file), std::vector<uint8_t>(8, 0));
+}
+
+TEST(QtEditor, AcceleratorsWinOverMenuMnemonics) {
+    Workspace ws;
+    const fs::path file = ws.write("keys.bin", counting(300));
+
+    QTimer::singleShot(0, [&] {
+        settle();
+        QWidget* s = surface();
+        // Alt+O is Octal although the Options title carries the letter O.
+        QTest::keyClick(s, Qt::Key_O, Qt::AltModifier);
+        EXPECT_EQ(editorView.dataFormat, DataFormat::Octal);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        QTest::keyClick(s, Qt::Key_H, Qt::AltModifier);
+        EXPECT_EQ(editorView.dataFormat, DataFormat::Hex);
+
+        // Alt+F is no accelerator: the File menu opens.
+        QTest::keyClick(s, Qt::Key_F, Qt::AltModifier);
+        QWidget* popup = QApplication::activePopupWidget();
+        ASSERT_NE(popup, nullptr);
+        auto* menu = qobject_cast<QMenu*>(popup);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->actions().value(0)->text(), QStringLiteral("&New\tF4"));
+        menu->close();
+
+        qtMainWindow()->close();
+    });
+    EXPECT_EQ(editorMain(file.string()), 0);
+}
+
+TEST(QtEditor, MouseScrollBarAndTextColumnTyping) {
+    Workspace ws;
+    const fs::path file = ws.write("mouse.bin", counting(4096));
+
+    QTimer::singleShot(0, [&] {
+        settle();
+        QWidget* s = surface();
+        const int cw = editorView.charWidth, lh = editorView.lineHeight;
+        // Ctrl+left click on the data cell of byte 3 of row 1 (column 17).
+        const QPoint cell((17 + 1) * cw + 1, lh / 3 + 1 * lh + 2);
+        QTest::mouseClick(s, Qt::LeftButton, Qt::ControlModifier, cell);
+        EXPECT_EQ(editorView.cursorOffset, 19u);
+        EXPECT_EQ(editorView.selectionStart, 19u);
+        // A plain right click on the text cell of byte 5 of row 0 (column 52) only moves.
+        QTest::mouseClick(s, Qt::RightButton, Qt::NoModifier, QPoint((52 + 1) * cw + 1, lh / 3 + 2));
+        EXPECT_EQ(editorView.cursorOffset, 5u);
+        EXPECT_EQ(editorView.selectionEnd, 0u);
+
+        // Dragging the thumb to the middle of a 256-row file shows row 128.
+        auto* bar = qtMainWindow()->findChild<QScrollBar*>();
+        ASSERT_NE(bar, nullptr);
+        bar->setSliderDown(true);
+        bar->setSliderPosition(5000);
+        bar->setSliderDown(false);
+        EXPECT_EQ(editorView.topRow, 128u);
+        EXPECT_EQ(editorView.cursorOffset, 128u * 16 + 5);
+
+        // Text-column typing stores the ANSI byte of the character.
+        QTest::keyClick(s, Qt::Key_M, Qt::AltModifier);
+        ASSERT_TRUE(editorView.asciiEditMode);
+        typeCharacter(s, Qt::Key_Eacute, QStringLiteral("\u00e9"));
+        typeCharacter(s, Qt::Key_unknown, QStringLiteral("\u20ac"));
+        EXPECT_EQ(editorDocument.data[128 * 16 + 5], 0xE9);
+        EXPECT_EQ(editorDocument.data[128 * 16 + 6], 0x80);
+
+        whenModalOpens([](QWidget* box) { qobject_cast<QMessageBox*>(box)->button(QMessageBox::No)->click(); });
+        qtMainWindow()->close();
+    });
+    EXPECT_EQ(editorMain(file.string()), 0);
+}
+
+TEST(QtEditor, HelpContentsShowsTheBundledPage) {
+    Workspace ws;
+    const fs::path file = ws.write("help.bin", counting(16));
+
+    QTimer::singleShot(0, [&] {
+        onCommand(24343);
+        QPointer<QTextBrowser> help;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<QTextBrowser*>(w)) help = b;
+        ASSERT_NE(help, nullptr);
+        EXPECT_TRUE(help->isVisible());
+        EXPECT_TRUE(help->toPlainText().contains(QStringLiteral("Goto Offset")));
+        qtMainWindow()->close();
+        settle();
+        // Closing the editor closes its help window.
+        EXPECT_TRUE(!help || !help->isVisible());
+    });
+    EXPECT_EQ(editorMain(file.string()), 0);
+}
+
+TEST(QtEditor, GotoDialogRadioGroupsAndItsRememberedState) {
+    Workspace ws;
+    const fs::path file = ws.write("goto.bin", counting(200));
+
+    QTimer::singleShot(0, [&] {
+        settle();
+        QWidget* s = surface();
+        // Clicking Decimal clears Hex in its group and leaves the Mode group alone;
+        // a number out of range keeps the dialog open behind its message.
+        whenModalOpens([](QWidget* dialog) {
+            QRadioButton* decimal = radioWithText(dialog, QStringLiteral("Decimal"));
+            QRadioButton* hex = radioWithText(dialog, QStringLiteral("Hex"));
+            QRadioButton* absolute = radioWithText(dialog, QStringLiteral("&Absolute"));
+            ASSERT_TRUE(decimal && hex && absolute);
+            EXPECT_TRUE(hex->isChecked());
+            QTest::mouseClick(decimal, Qt::LeftButton);
+            EXPECT_TRUE(decimal->isChecked());
+            EXPECT_FALSE(hex->isChecked());
+            EXPECT_TRUE(absolute->isChecked());
+            auto* edit = dialog->findChild<QLineEdit*>();
+            edit->setText(QStringLiteral("200"));
+            whenModalOpens([dialog, edit](QWidget* box) {
+                EXPECT_EQ(box->windowTitle(), QStringLiteral("VANTrel Goto Offset"));
+                qobject_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
+                // Still open: correct the number and confirm with Enter.
+                QTimer::singleShot(0, [dialog, edit] {
+                    EXPECT_TRUE(dialog->isVisible());
+                    edit->setText(QStringLiteral("199"));
+                    QTest::keyClick(edit, Qt::Key_Return);
+                });
+            });
+            QTest::mouseClick(buttonWithText(dialog, QStringLiteral("O&K")), Qt::LeftButton);
+        });
+        QTest::keyClick(s, Qt::Key_G, Qt::AltModifier);
+        EXPECT_EQ(editorView.cursorOffset, 199u);
+
+        // Reopened, it shows the last text and base; Escape cancels.
+        whenModalOpens([](QWidget* dialog) {
+            EXPECT_EQ(dialog->findChild<QLineEdit*>()->text(), QStringLiteral("199"));
+            EXPECT_TRUE(radioWithText(dialog, QStringLiteral("Decimal"))->isChecked());
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        QTest::keyClick(s, Qt::Key_G, Qt::AltModifier);
+        EXPECT_EQ(editorView.cursorOffset, 199u);
+        qtMainWindow()->close();
+    });
+    EXPECT_EQ(editorMain(file.string()), 0);
+}
+
+TEST(QtEditor, OneRowScrollsLeaveTheSamePixelsAsAFullRepaint) {
+    Workspace ws;
+    const fs::path file = ws.write("scroll.bin", counting(4000));
+
+    QTimer::singleShot(0, [&] {
+        settle();
+        auto* s = static_cast<SurfaceWidget*>(surface());
+        const uint32_t rows = static_cast<uint32_t>(editorView.visibleRows);
+        ASSERT_GT(rows, 2u);
+        // Down across the bottom edge twice (two copies up), then Up across
+        // the top edge once (a copy down), then Right along the row.
+        for (uint32_t i = 0; i < rows + 1; ++i) QTest::keyClick(s, Qt::Key_Down);
+        for (uint32_t i = 0; i < rows; ++i) QTest::keyClick(s, Qt::Key_Up);
+        QTest::keyClick(s, Qt::Key_Right);
+        EXPECT_EQ(editorView.topRow, 1u);
+        EXPECT_EQ(editorView.cursorOffset, 17u);
+        s->repaint();
+        const QImage partial = s->image().copy();
+
+        invalidateWindow();
+        s->repaint();
+        EXPECT_TRUE(partial == s->image()) << "partial redraws differ from a full repaint";
+
+        qtMainWindow()->close();
+    });
+    EXPECT_EQ(editorMain(file.string()), 0);
+}
+
+TEST(QtEditor, MinimisedCaptionShowsTheFileNameRestoredThePath) {
+    Workspace ws;
+    const fs::path file = ws.write("caption.bin", counting(16));
+    const QString path = QString::fromStdString(fs::canonical(file).string());
+
+    QTimer::singleShot(0, [&] {
+        settle();
+        QMainWindow* w = qtMainWindow();
+        EXPECT_EQ(w->windowTitle(), "VANtrel - " + path);
+        w->showMinimized();
+        settle();
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("VANtrel - caption.bin"));
+        w->showNormal();
+        settle();
+        EXPECT_EQ(w->windowTitle(), "VANtrel - " + path);
+        w->close();
+    });
+    EXPECT_EQ(editorMain(file.string()), 0);
+}

@@ -1,0 +1,16 @@
+// main of the toolkit tests: one QApplication for the whole run, made before
+// any test and destroyed before the process exits.
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+    // No display is needed: the tests (and their listing at build time) run
+    // on the offscreen platform unless told otherwise.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

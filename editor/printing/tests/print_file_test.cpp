@@ -1,0 +1,60 @@
+#include "printing/print_file.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "print_reference.h"
+
+namespace {
+
+std::string writeToString(const PrintRowStyle& style, const std::vector<uint8_t>& data, uint32_t start,
+                          uint32_t count) {
+    std::FILE* f = std::tmpfile();
+    EXPECT_TRUE(f);
+    EXPECT_TRUE(writePrintedRows(f, style, data.data(), uint32_t(data.size()), start, count));
+    std::rewind(f);
+    std::string text;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    std::fclose(f);
+    return text;
+}
+
+TEST(PrintFile, RowsEndInCrLf) {
+    std::vector<uint8_t> data = {'H', 'i', 0x00, 0xFF, 'J', '_'};
+    PrintRowStyle style;
+    style.bytesPerRow = 4;
+    EXPECT_EQ(writeToString(style, data, 1, 4),
+              "00000000     6900ff   i..\r\n"
+              "00000004   4a        J   \r\n");
+}
+
+// Every row of the range, in order, as the plain form makes it; the buffer
+// is flushed many times on the way.
+TEST(PrintFile, LongRangesMatchTheRowsOneByOne) {
+    std::mt19937 rng(99);
+    std::vector<uint8_t> data(300000);
+    for (uint8_t& b : data) b = static_cast<uint8_t>(rng());
+    const uint32_t size = uint32_t(data.size());
+    PrintRowStyle style{DataFormat::Binary, 80};
+    const uint32_t start = 1234, count = size - 2000;
+    std::string expected;
+    PrintedRows rows = printedRows(start, count, 80);
+    for (uint32_t r = rows.firstRow; r <= rows.lastRow; ++r)
+        expected += printRowReference(style, data.data(), size, start, count, r) + "\r\n";
+    EXPECT_EQ(writeToString(style, data, start, count), expected);
+}
+
+TEST(PrintFile, WriteFailureIsReported) {
+    std::FILE* full = std::fopen("/dev/full", "w");
+    if (!full) GTEST_SKIP() << "no /dev/full";
+    std::vector<uint8_t> data(64, 'a');
+    EXPECT_FALSE(writePrintedRows(full, {}, data.data(), 64, 0, 64));
+    std::fclose(full);
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+#include "edit_commands.h"
+
+#include "commands.h"
+#include "core/editing.h"
+#include "editor_state.h"
+#include "goto_width_dialogs.h"
+#include "navigation.h"
+#include "paint.h"
+#include "value_boxes.h"
+
+namespace {
+
+// Carries out what a core edit asked the window to do.
+void follow(const EditResult& result)
+{
+    switch (result.action) {
+    case EditAction::None: break;
+    case EditAction::RedrawCursor: redrawCursorAndStatus(); break;
+    case EditAction::MoveRight: moveCursor(MoveRight); break;
+    case EditAction::MoveLeft: moveCursor(MoveLeft); break;
+    case EditAction::MoveToEnd: moveCursor(MoveEnd); break;
+    case EditAction::FullRepaint: repaintWindow(); break;
+    case EditAction::ShowNotice: showNotice(result.notice); break;
+    }
+}
+
+void changeFormat(DataFormat format)
+{
+    setDataFormat(editorView, format, editorDocument.size);
+    updateMenuChecks();
+    repaintWindow();
+    postSizeEvent();
+}
+
+// Display changes that move the cursor's row to the top and relay the window out.
+void relayout()
+{
+    updateMenuChecks();
+    moveCursor(MovePlace, editorView.cursorOffset);
+    postSizeEvent();
+}
+
+} // namespace
+
+void typeIntoDocument(unsigned char character)
+{
+    follow(typeCharacter(editorDocument, editorView, character));
+}
+
+void commandExit() { postCloseEvent(); }
+void commandInsertByte() { follow(insertByteAtCursor(editorDocument, editorView)); }
+void commandDeleteByte() { follow(deleteByteAtCursor(editorDocument, editorView)); }
+
+void commandToggleEditMode()
+{
+    resetPendingDigits(editorView);
+    editorView.asciiEditMode = !editorView.asciiEditMode;
+    redrawCursorAndStatus();
+}
+
+void commandMarkStart()
+{
+    editorView.selectionStart = editorView.cursorOffset;
+    repaintWindow();
+}
+
+void commandMarkEnd()
+{
+    editorView.selectionEnd = editorView.cursorOffset;
+    repaintWindow();
+}
+
+void commandHex() { changeFormat(DataFormat::Hex); }
+void commandOctal() { changeFormat(DataFormat::Octal); }
+void commandBinary() { changeFormat(DataFormat::Binary); }
+void commandDecimal() { changeFormat(DataFormat::Decimal); }
+
+void commandAscii()
+{
+    editorView.textFormat = TextFormat::Ascii;
+    relayout();
+}
+
+void commandEbcdic()
+{
+    editorView.textFormat = TextFormat::Ebcdic;
+    relayout();
+}
+
+void commandDecimalOffsets()
+{
+    editorView.decimalAddresses = !editorView.decimalAddresses;
+    relayout();
+}
+
+void commandLineNumbers()
+{
+    editorView.lineNumbers = !editorView.lineNumbers;
+    relayout();
+}
+
+void commandOemFont()
+{
+    editorView.fontChoice = FontChoice::Oem;
+    relayout();
+}
+
+void commandAnsiFont()
+{
+    editorView.fontChoice = FontChoice::Ansi;
+    relayout();
+}
+
+void commandFixedLength()
+{
+    editorDocument.insertMode = !editorDocument.insertMode;
+    checkMenuItem(CmdFixedLength, !editorDocument.insertMode);
+    redrawCursorAndStatus();
+}
+
+void commandBytesSwapped()
+{
+    editorView.byteSwapped = !editorView.byteSwapped;
+    checkMenuItem(CmdBytesSwapped, editorView.byteSwapped);
+    redrawCursorAndStatus();
+}
+
+void commandDisplayWidth()
+{
+    if (!runDisplayWidthDialog()) return;
+    editorWindow.fitCounter = 2;
+    moveCursor(MovePlace, editorView.cursorOffset);
+    postSizeEvent();
+}
+
+void commandGoto()
+{
+    if (runGotoDialog()) moveCursor(MoveGoto);
+}
+
+void commandGotoBeginning() { moveCursor(MoveBeginning); }
+void commandGotoEnd() { moveCursor(MoveEnd); }
+
+void commandChecksum()
+{
+    Checksums sums = selectionChecksums(editorDocument, editorView.selectionStart,
+                                        editorView.selectionEnd);
+    showNotice(checksumNotice(sums));
+}
+
+void commandBooleanNot()
+{
+    invertSelection(editorDocument, editorView.selectionStart, editorView.selectionEnd);
+    repaintWindow();
+}
+
+void commandHelpContents() { showHelpContents(); }
+
+void commandRight() { moveCursor(MoveRight); }
+void commandLeft() { moveCursor(MoveLeft); }
+void commandUp() { moveCursor(MoveUp); }
+void commandDown() { moveCursor(MoveDown); }
+void commandPageUp() { moveCursor(MovePageUp); }
+void commandPageDown() { moveCursor(MovePageDown); }
+
+void commandTab()
+{
+    refreshValueBoxes();
+    int focus = focusedControl();
+    int index = valueBoxIndex(focus);
+    if (focus == 0)
+        setFocusTo(valueBoxId(0));
+    else if (index >= 0 && index + 1 < valueBoxCount)
+        setFocusTo(valueBoxId(index + 1));
+    else
+        setFocusTo(0);
+}
+
+void commandEnter()
+{
+    applyValueBox();
+    setFocusTo(0);
+}
+
+void commandEscape()
+{
+    refreshValueBoxes();
+    setFocusTo(0);
+}
+
+void commandBackspace() { follow(eraseDigit(editorView)); }

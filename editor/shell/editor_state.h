@@ -1,0 +1,30 @@
+// The editor's global state: one document, one view, one window. Every
+// command and operation of the shell works on these.
+#pragma once
+
+#include "core/display.h"
+#include "core/document.h"
+#include "core/notice.h"
+#include "platform.h"
+
+struct WindowState {
+    int statusAreaHeight = 0;
+    int fitCounter = 2;          // coming size changes at which the window fits itself
+    bool saveEnabled = true;     // "&Save" and its key F2
+};
+
+extern Document editorDocument;
+extern ViewState editorView;
+extern WindowState editorWindow;
+
+// The font of the current FontChoice: 1 is the OEM font, anything else ANSI.
+FontId currentFontId();
+
+// Shows what the core reported: its beep, then its message box. Returns the answer.
+int showNotice(const Notice& notice, MessageButtons buttons = ButtonsOk);
+
+// A warning box owned by the main window, as the dialogs' validation messages are.
+void showWarning(const std::string& text, const std::string& caption);
+
+// Formats like snprintf into a std::string.
+std::string formatText(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,0 +1,176 @@
+#include "navigation.h"
+
+#include <algorithm>
+
+#include "editor_state.h"
+#include "paint.h"
+#include "shell.h"
+#include "value_boxes.h"
+
+uint32_t gotoTarget = 0;
+
+void moveCursor(int code, uint32_t argument, int thumb)
+{
+    ViewState& v = editorView;
+    const uint32_t size = editorDocument.size;
+    const int64_t w = bytesPerRow(v);
+    const int64_t rows = v.visibleRows;
+    const uint32_t topOnEntry = v.topRow;
+    resetPendingDigits(v);
+    measureFont();
+    if (code != MovePlace) drawNormalCell();
+
+    int64_t offset = v.cursorOffset;
+    int64_t top = v.topRow;
+    bool pageMove = false, fullRepaint = false;
+    switch (code) {
+    case ScrollLineUp:
+    case MoveUp:
+        if (offset >= w) offset -= w;
+        break;
+    case ScrollLineDown:
+    case MoveDown:
+        if (offset + w < size) offset += w;
+        break;
+    case ScrollPageUp:
+    case MovePageUp:
+        offset -= w * rows;
+        top -= rows;
+        while (offset < 0) {
+            offset += w;
+            top += 1;
+        }
+        top = std::max<int64_t>(top, 0);
+        pageMove = true;
+        break;
+    case ScrollPageDown:
+    case MovePageDown:
+        offset += w * rows;
+        top += rows;
+        while (offset + 1 > size) {
+            offset -= w;
+            top -= 1;
+        }
+        top = std::min<int64_t>(top, int64_t(v.rowCount) - 1);
+        pageMove = true;
+        break;
+    case ScrollThumbTrack: {
+        int64_t row = int64_t(thumb * double(v.rowCount) * 0.0001);
+        row = std::clamp<int64_t>(row, 0, int64_t(v.rowCount) - 1);
+        top = row;
+        offset = w * row + v.cursorColumn;
+        offset = std::min<int64_t>(offset, int64_t(size) - 1);
+        fullRepaint = true;
+        break;
+    }
+    case MoveRight:
+        if (offset + 1 < size) offset += 1;
+        break;
+    case MoveLeft:
+        if (offset > 0) offset -= 1;
+        break;
+    case MoveBeginning:
+        offset = 0;
+        top = 0;
+        fullRepaint = true;
+        break;
+    case MoveEnd:
+        offset = int64_t(size) - 1;
+        top = std::max<int64_t>(int64_t(v.rowCount) - rows, 0);
+        fullRepaint = true;
+        break;
+    case MovePlace:
+        offset = std::min<int64_t>(argument, int64_t(size) - 1);
+        top = offset / w;
+        fullRepaint = true;
+        break;
+    case MoveGoto:
+        offset = std::min<int64_t>(gotoTarget, int64_t(size) - 1);
+        top = offset / w;
+        fullRepaint = true;
+        break;
+    default:
+        break; // thumb position, top, bottom, end of scroll: nothing moves
+    }
+    // A page move before the start can leave a negative offset on a tiny window.
+    // The same guards keep the top row on a row of the document when the
+    // window has no room for rows.
+    offset = std::clamp<int64_t>(offset, 0, int64_t(size) - 1);
+    v.cursorOffset = uint32_t(offset);
+    v.topRow = uint32_t(std::clamp<int64_t>(top, 0, int64_t(v.rowCount) - 1));
+    updateCursorPosition(v);
+
+    const bool onScreen = v.cursorRow >= v.topRow && int64_t(v.cursorRow) <= int64_t(v.topRow) + rows - 1;
+    if (onScreen) {
+        drawCursorCell();
+        updateScrollPos();
+    }
+    drawStatusBar();
+    refreshValueBoxes();
+
+    if (rows >= 1) {
+        if (v.cursorRow < v.topRow) {
+            v.topRow = v.cursorRow;
+            if (!pageMove && !fullRepaint) scrollOneRowTowardStart();
+        } else if (int64_t(v.cursorRow) > int64_t(v.topRow) + rows - 1) {
+            v.topRow = uint32_t(v.cursorRow - rows + 1);
+            if (!pageMove && !fullRepaint) scrollOneRowTowardEnd();
+        }
+    }
+    if (v.topRow != topOnEntry) updateScrollPos();
+    if (pageMove) redrawVisibleRows();
+    if (fullRepaint) repaintWindow();
+    setFocusTo(0);
+}
+
+void selectCell(uint32_t column, int visibleRow, bool mark, int which)
+{
+    ViewState& v = editorView;
+    uint64_t offset = column + uint64_t(bytesPerRow(v)) * (uint64_t(visibleRow) + v.topRow);
+    if (offset > uint64_t(editorDocument.size) - 1) return;
+    drawNormalCell();
+    if (mark) {
+        (which == 0 ? v.selectionStart : v.selectionEnd) = uint32_t(offset);
+        repaintWindow();
+    }
+    v.cursorColumn = column;
+    v.cursorRow = uint32_t(visibleRow) + v.topRow;
+    v.cursorOffset = uint32_t(offset);
+    drawCursorCell();
+    updateScrollPos();
+    drawStatusBar();
+    refreshValueBoxes();
+    setFocusTo(0);
+}
+
+void redrawCursorAndStatus()
+{
+    selectCell(editorView.cursorColumn, int(editorView.cursorRow) - int(editorView.topRow), false, 0);
+}
+
+void onMouse(MouseButton button, int x, int y, unsigned modifiers)
+{
+    ViewState& v = editorView;
+    measureFont();
+    if (v.lineHeight == 0 || v.charWidth == 0) return;
+    bool mark = modifiers & ModCtrl;
+    int which = button == MouseLeft ? 0 : 1;
+    resetPendingDigits(v);
+    int visibleRow = (y - v.lineHeight / 3) / v.lineHeight;
+    if (visibleRow >= v.visibleRows) return;
+    const FormatInfo& f = formatInfo(v.dataFormat);
+    const FormatLayout& layout = currentLayout(v);
+    int c = (x - v.charWidth) / v.charWidth - int(f.offsetColumns);
+    int d = c - 3;
+    int dataGroup = int(f.groupSize * f.digitsPerByte + 1);
+    if (d >= 0 && d < int(layout.dataColumns) && (c - 2) % dataGroup != 0) {
+        selectCell(uint32_t((d - d / dataGroup) / int(f.digitsPerByte)), visibleRow, mark, which);
+        return;
+    }
+    int e = c - int(layout.dataColumns) - 6;
+    int textGroup = int(f.groupSize + 1);
+    if (e >= 0 && e < int(layout.textColumns) && (c - int(layout.dataColumns) - 5) % textGroup != 0)
+        selectCell(uint32_t(e - e / textGroup), visibleRow, mark, which);
+}
+
+void onScroll(int code, int thumb) { moveCursor(code, 0, thumb); }

@@ -1,0 +1,43 @@
+#include "ops_dialogs.h"
+
+#include "editor_state.h"
+
+std::string dialogText(Dialog* dialog, int item, size_t limit)
+{
+    return dialogItemText(dialog, item).substr(0, limit);
+}
+
+int checkedButton(Dialog* dialog, int first, int last, int fallback)
+{
+    for (int id = first; id <= last; ++id)
+        if (isDialogItemChecked(dialog, id)) return id;
+    return fallback;
+}
+
+void showRangeFields(Dialog* dialog, const RangeFieldIds& ids, int offsetBase, int countBase,
+                     int32_t rememberedCount)
+{
+    const ViewState& v = editorView;
+    uint32_t offset = 0;
+    int32_t count = rememberedCount;
+    rangeOnOpen(v.cursorOffset, v.selectionStart, v.selectionEnd, offset, count);
+    const char* radix = formatInfo(v.dataFormat).radixLabel;
+    setDialogItemText(dialog, ids.offsetRadix, radix);
+    setDialogItemText(dialog, ids.countRadix, radix);
+    const bool offsetDecimal = offsetBase == ids.offsetDecimal;
+    const bool countDecimal = countBase == ids.countDecimal;
+    checkRadioButton(dialog, ids.offsetRadix, ids.offsetDecimal, offsetDecimal ? ids.offsetDecimal : ids.offsetRadix);
+    checkRadioButton(dialog, ids.countRadix, ids.countDecimal, countDecimal ? ids.countDecimal : ids.countRadix);
+    setDialogItemText(dialog, ids.offsetEdit, rangeFieldText(offset, offsetDecimal, v.dataFormat));
+    setDialogItemText(dialog, ids.countEdit, rangeFieldText(uint32_t(count), countDecimal, v.dataFormat));
+}
+
+RangeReading readRangeDialog(Dialog* dialog, const RangeFieldIds& ids, int& offsetBase, int& countBase,
+                             int unit, uint32_t previousOffset, int32_t previousCount)
+{
+    offsetBase = isDialogItemChecked(dialog, ids.offsetDecimal) ? ids.offsetDecimal : ids.offsetRadix;
+    countBase = isDialogItemChecked(dialog, ids.countDecimal) ? ids.countDecimal : ids.countRadix;
+    return readRangeFields(dialogText(dialog, ids.offsetEdit), dialogText(dialog, ids.countEdit),
+                           offsetBase == ids.offsetDecimal, countBase == ids.countDecimal,
+                           editorView.dataFormat, unit, previousOffset, previousCount);
+}

@@ -1,0 +1,169 @@
+// Search, Replace and Search Next.
+#include "commands.h"
+#include "editor_state.h"
+#include "navigation.h"
+#include "operations/search.h"
+#include "ops_dialogs.h"
+#include "paint.h"
+
+SearchSettings searchSettings;
+SearchState searchState;
+
+namespace {
+
+enum {
+    IdOk = 1, IdCancel = 2, IdFindText = 101, IdNewText = 123, IdFirstFormat = 112,
+    IdCaseSensitive = 122, IdPrompt = 124
+};
+
+// The controls both dialogs share; the Replace dialog adds its own.
+std::vector<DialogControl> searchControls(bool replace)
+{
+    std::vector<DialogControl> c = {
+        {-1, ControlLabelRight, replace ? "Text to Replace:" : "Text to Find:", 4, 8, 58, 8},
+        {IdFindText, ControlEdit, "", 64, 6, 170, 12},
+        {102, ControlGroupBox, "Scope", 4, 42, 72, 38},
+        {SearchScopeGlobal, ControlRadio, "&Global", 10, 54, 60, 10, StyleGroup},
+        {SearchScopeSelected, ControlRadio, "&Selected", 10, 66, 60, 10},
+        {105, ControlGroupBox, "Direction", 82, 42, 72, 38},
+        {SearchForward, ControlRadio, "&Forward", 88, 54, 60, 10, StyleGroup},
+        {SearchBackward, ControlRadio, "&Backward", 88, 66, 60, 10},
+        {108, ControlGroupBox, "Origin", 160, 42, 76, 38},
+        {SearchFromCursor, ControlRadio, "From &Cursor", 166, 54, 66, 10, StyleGroup},
+        {SearchEntireScope, ControlRadio, "&Entire Scope", 166, 66, 66, 10},
+        {111, ControlGroupBox, "Format", 4, 84, 150, 64},
+        {112, ControlRadio, "S8", 10, 96, 32, 10, StyleGroup},
+        {113, ControlRadio, "U8", 10, 108, 32, 10},
+        {114, ControlRadio, "S16", 44, 96, 32, 10},
+        {115, ControlRadio, "U16", 44, 108, 32, 10},
+        {116, ControlRadio, "S32", 78, 96, 32, 10},
+        {117, ControlRadio, "U32", 78, 108, 32, 10},
+        {118, ControlRadio, "FP32", 112, 96, 36, 10},
+        {119, ControlRadio, "FP64", 112, 108, 36, 10},
+        {SearchFormatBaseDigits, ControlRadio, "Hex", 10, 122, 40, 10},
+        {SearchFormatText, ControlRadio, "Text", 56, 122, 40, 10},
+        {518, ControlGroupBox, "Text Options", 160, 84, 76, 50},
+        {SearchTextAnsi, ControlRadio, "A&NSI / ASCII", 166, 96, 66, 10, StyleGroup},
+        {SearchTextEbcdic, ControlRadio, "&EBCDIC", 166, 108, 66, 10},
+        {SearchTextUnicode, ControlRadio, "&Unicode", 166, 120, 66, 10, StyleDisabled},
+        {IdCaseSensitive, ControlCheckBox, "C&ase Sensitive", 160, 138, 76, 10},
+        {IdOk, ControlDefaultButton, "O&K", 64, 156, 40, 14},
+        {IdCancel, ControlButton, "Cancel", 134, 156, 40, 14},
+    };
+    if (replace) {
+        c.push_back({-1, ControlLabelRight, "New Text:", 4, 26, 58, 8});
+        c.push_back({IdNewText, ControlEdit, "", 64, 24, 170, 12});
+        c.push_back({IdPrompt, ControlCheckBox, "&Prompt to Replace", 4, 138, 80, 10});
+    }
+    return c;
+}
+
+const DialogTemplate findTemplate = {"Find", "Search", 240, 176, searchControls(false)};
+const DialogTemplate replaceTemplate = {"Replace", "Replace", 240, 176, searchControls(true)};
+
+void searchProc(Dialog* dialog, DialogEvent event, int item, void* context)
+{
+    const bool replace = *static_cast<const bool*>(context);
+    SearchSettings& s = searchSettings;
+    if (event == DialogInit) {
+        setDialogItemText(dialog, IdFindText, s.findText);
+        if (replace) setDialogItemText(dialog, IdNewText, s.newText);
+        checkRadioButton(dialog, SearchScopeGlobal, SearchScopeSelected, s.scope);
+        checkRadioButton(dialog, SearchForward, SearchBackward, s.direction);
+        checkRadioButton(dialog, SearchFromCursor, SearchEntireScope, s.origin);
+        checkRadioButton(dialog, IdFirstFormat, SearchFormatText, s.format);
+        checkRadioButton(dialog, SearchTextAnsi, SearchTextUnicode, s.textOption);
+        checkDialogItem(dialog, IdCaseSensitive, s.caseSensitive);
+        if (replace) checkDialogItem(dialog, IdPrompt, s.promptToReplace);
+        setDialogItemText(dialog, SearchFormatBaseDigits, formatInfo(editorView.dataFormat).shortName);
+        enableDialogItem(dialog, SearchTextUnicode, true);
+        return;
+    }
+    if (item == IdCancel) {
+        endDialog(dialog, IdCancel);
+        return;
+    }
+    if (item != IdOk) return;
+    std::string findText = dialogText(dialog, IdFindText);
+    std::string newText = replace ? dialogText(dialog, IdNewText) : s.newText;
+    int format = checkedButton(dialog, IdFirstFormat, SearchFormatText, s.format);
+    if (replace) {
+        Notice notice;
+        if (!checkReplaceLengths(findText, newText, format, editorDocument.insertMode, notice)) {
+            showNotice(notice);
+            return;
+        }
+    }
+    s.findText = findText;
+    s.newText = newText;
+    s.scope = checkedButton(dialog, SearchScopeGlobal, SearchScopeSelected, s.scope);
+    s.direction = checkedButton(dialog, SearchForward, SearchBackward, s.direction);
+    s.origin = checkedButton(dialog, SearchFromCursor, SearchEntireScope, s.origin);
+    s.format = format;
+    s.textOption = checkedButton(dialog, SearchTextAnsi, SearchTextUnicode, s.textOption);
+    s.caseSensitive = isDialogItemChecked(dialog, IdCaseSensitive);
+    if (replace) s.promptToReplace = isDialogItemChecked(dialog, IdPrompt);
+    endDialog(dialog, IdOk);
+}
+
+void hookWaitCursor(void*, bool on) { setWaitCursor(on); }
+
+void hookPlaceCursor(void*, uint32_t offset)
+{
+    updateRowCount(editorView, editorDocument.size);
+    moveCursor(MovePlace, offset);
+}
+
+ReplaceAnswer hookAskReplace(void*)
+{
+    int answer = messageBox("Replace?", "Search & Replace", IconQuestion, ButtonsYesNoCancel, true);
+    return answer == AnswerYes ? ReplaceYes : answer == AnswerNo ? ReplaceNo : ReplaceCancel;
+}
+
+void hookRepaint(void*)
+{
+    updateRowCount(editorView, editorDocument.size);
+    repaintWindow();
+}
+
+void hookNotFound(void*) { messageBox("Not Found!", "Search", IconWarning, ButtonsOk, true); }
+
+void run()
+{
+    SearchHooks hooks;
+    hooks.waitCursor = hookWaitCursor;
+    hooks.placeCursor = hookPlaceCursor;
+    hooks.askReplace = hookAskReplace;
+    hooks.repaint = hookRepaint;
+    hooks.notFound = hookNotFound;
+    SearchRunResult result =
+        runSearch(editorDocument, searchState, searchSettings, editorView.selectionEnd, hooks);
+    updateRowCount(editorView, editorDocument.size);
+    // Replacing may have shortened the document under the cursor.
+    if (editorView.cursorOffset > editorDocument.size - 1) moveCursor(MoveEnd);
+    if (result.outOfMemory) showNotice(notEnoughMemoryNotice("VANtrel Replace"));
+}
+
+void searchCommand(bool replace)
+{
+    const DialogTemplate& t = replace ? replaceTemplate : findTemplate;
+    if (runDialog(t, searchProc, &replace) != IdOk) return;
+    SearchContext context;
+    context.byteSwapped = editorView.byteSwapped;
+    context.dataFormat = editorView.dataFormat;
+    context.ebcdicEntry = ebcdicEntryTable(editorView.fontChoice);
+    Notice notice;
+    if (!buildPatterns(searchSettings, context, replace ? 1 : 0, searchState, notice)) {
+        showNotice(notice);
+        return;
+    }
+    startSearch(searchState, searchSettings, editorView.cursorOffset, editorView.selectionStart,
+                editorView.selectionEnd, editorDocument.size);
+    run();
+}
+
+} // namespace
+
+void commandSearch() { searchCommand(false); }
+void commandReplace() { searchCommand(true); }
+void commandSearchNext() { run(); }

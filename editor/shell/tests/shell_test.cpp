@@ -1,0 +1,225 @@
+// Start-up, window layout, painting, status line and closing.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "commands.h"
+#include "shell.h"
+#include "shell_fixture.h"
+
+TEST_F(ShellTest, QuotedArgumentIsUnquotedAndResolved)
+{
+    std::string path = writeFile("quoted.bin", {1, 2, 3});
+    std::string caption;
+    int code = run("\"" + path + "\"", [&] { caption = headlessCaption(); });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(caption, "VANtrel - " + path);
+    EXPECT_EQ(editorDocument.size, 0u); // released when the window went away
+}
+
+TEST_F(ShellTest, CancelledChooserEndsWithoutWindow)
+{
+    bool ran = false;
+    EXPECT_EQ(run("", [&] { ran = true; }), 0);
+    EXPECT_FALSE(ran);
+    ASSERT_EQ(recordedChoosers().size(), 1u);
+    EXPECT_EQ(recordedChoosers()[0].caption, "VANtrel Open File");
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    EXPECT_EQ(recordedChoosers()[0].initialFolder, std::string(cwd));
+}
+
+TEST_F(ShellTest, MissingArgumentFileIsReportedWithoutOwner)
+{
+    bool ran = false;
+    EXPECT_EQ(run(folder + "/absent.bin", [&] { ran = true; }), 0);
+    EXPECT_FALSE(ran);
+    ASSERT_EQ(recordedMessages().size(), 1u);
+    const RecordedMessage& m = recordedMessages()[0];
+    EXPECT_EQ(m.text, "Unable to open " + folder + "/absent.bin!");
+    EXPECT_EQ(m.caption, "VANtrel Load File");
+    EXPECT_EQ(m.icon, IconError);
+    EXPECT_FALSE(m.ownedByMain);
+    ASSERT_EQ(recordedBeeps().size(), 1u);
+    EXPECT_EQ(recordedBeeps()[0], BeepDefault);
+}
+
+TEST_F(ShellTest, ChooserAtStartOpensTheChosenFile)
+{
+    std::string path = writeFile("chosen.bin", {9, 8, 7});
+    queueChooserAnswer(true, path);
+    uint32_t size = 0;
+    EXPECT_EQ(run("", [&] { size = editorDocument.size; }), 0);
+    EXPECT_EQ(size, 3u);
+}
+
+TEST_F(ShellTest, CaptionShowsTitleWhenMinimisedAndPathOtherwise)
+{
+    std::string path = writeFile("caption.bin", {1});
+    run(path, [&] {
+        minimiseWindow();
+        EXPECT_EQ(headlessCaption(), "VANtrel - caption.bin");
+        restoreWindow();
+        EXPECT_EQ(headlessCaption(), "VANtrel - " + path);
+    });
+}
+
+TEST_F(ShellTest, WindowFitsTheDefaultHexRow)
+{
+    runOn(countingBytes(64), [&] {
+        int width = 0, height = 0;
+        clientSize(width, height);
+        int cw = editorView.charWidth;
+        EXPECT_EQ(width, 64 * cw + scrollBarWidth() + cw / 2);
+        EXPECT_EQ(editorView.visibleRows, 20);
+        EXPECT_EQ(editorWindow.fitCounter, 0);
+    });
+}
+
+TEST_F(ShellTest, EightRowClientPutsStatusLineOnRow13)
+{
+    runOn(countingBytes(300), [&] {
+        int lh = editorView.lineHeight;
+        resizeClient(600, editorWindow.statusAreaHeight + lh / 3 + 8 * lh);
+        EXPECT_EQ(editorView.visibleRows, 8);
+        EXPECT_EQ(screenText(0, 13, 7), "Cursor:");
+        // The value boxes sit on rows V + 1 and V + 3 under their labels.
+        EXPECT_EQ(screenText(0, 9, 2), "S8");
+        EXPECT_EQ(screenText(43, 11, 4), "FP64");
+        int x, y, w, h;
+        ASSERT_TRUE(valueBoxPlacement(328, x, y, w, h));
+        int cw = editorView.charWidth;
+        EXPECT_EQ(x, 49 * cw - cw / 4);
+        EXPECT_EQ(y, 11 * lh + 2);
+        EXPECT_EQ(w, 14 * cw + cw / 2);
+        EXPECT_EQ(h, lh / 2 + lh);
+    });
+}
+
+TEST_F(ShellTest, ShortDocumentDrawsOnlyItsBytes)
+{
+    runOn({0x41, 0x00, 0xff}, [&] {
+        EXPECT_EQ(dataRow(0).substr(0, 20), "00000000   4100ff   ");
+        EXPECT_EQ(screenText(46, 0, 4), " A\xfa\xfa");
+        EXPECT_EQ(screenText(0, 1, 20), std::string(20, ' '));
+        // The cursor byte: white on red.
+        ScreenCell cursor = screenCell(11, 0);
+        EXPECT_EQ(cursor.foreground, colourWhite);
+        EXPECT_EQ(cursor.background, colourRed);
+    });
+}
+
+TEST_F(ShellTest, StatusLineShowsPositionModeDigitsAndSize)
+{
+    runOn(countingBytes(40), [&] {
+        EXPECT_EQ(statusLine().substr(0, 62),
+                  "Cursor:00000000   Mode:Hex [  ]" + std::string(12, ' ') + "Size:40       FIXED");
+        ScreenCell mode = screenCell(18, editorView.visibleRows + 5);
+        EXPECT_EQ(mode.foreground, colourBlue);
+        typeChar('a');
+        EXPECT_EQ(statusLine().substr(27, 4), "[a ]");
+        EXPECT_EQ(screenCell(28, editorView.visibleRows + 5).foreground, colourRed);
+        EXPECT_EQ(editorDocument.data[0], 0);
+        typeChar('b');
+        EXPECT_EQ(editorDocument.data[0], 0xab);
+        EXPECT_EQ(statusLine().substr(0, 41),
+                  "Cursor:00000001   Mode:Hex [  ]       Mod");
+        pressKey('L', ModAlt);
+        EXPECT_EQ(statusLine().substr(43, 19), "Size:40            ");
+        pressKey('M', ModAlt);
+        EXPECT_EQ(statusLine().substr(18, 13), "Mode:ASC [  ]");
+    });
+}
+
+TEST_F(ShellTest, SeparatorsStandWhereTheLayoutPutsThem)
+{
+    runOn(countingBytes(40), [&] {
+        int cw = editorView.charWidth, lh = editorView.lineHeight, rows = editorView.visibleRows;
+        EXPECT_TRUE(screenLineAt(int(10.5 * cw), 1));
+        EXPECT_TRUE(screenLineAt(int(46.5 * cw), 1));
+        EXPECT_TRUE(screenLineAt(3, rows * lh + (2 * lh) / 3));
+        EXPECT_TRUE(screenLineAt(3, (rows + 5) * lh));
+    });
+}
+
+TEST_F(ShellTest, ClosingUnmodifiedAsksNothingAndWritesSettings)
+{
+    runOn({1, 2}, [&] { EXPECT_TRUE(closeWindow()); });
+    EXPECT_TRUE(recordedMessages().empty());
+    std::string ini = readText(iniPath);
+    EXPECT_NE(ini.find("[Settings]"), std::string::npos);
+    EXPECT_NE(ini.find("Hex Width=16"), std::string::npos);
+}
+
+TEST_F(ShellTest, CloseQuestionAnswers)
+{
+    struct Case {
+        const char* name;
+        int answer;
+        bool closes;
+        bool saved;
+        bool settingsWritten;
+    } cases[] = {
+        {"yes saves and closes", AnswerYes, true, true, true},
+        {"no closes without saving", AnswerNo, true, false, true},
+        {"cancel keeps the window", AnswerCancel, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        unlink(iniPath.c_str());
+        headlessReset();
+        std::string path = writeFile("close.bin", {0x10, 0x20});
+        run(path, [&] {
+            typeText("ff");
+            queueMessageAnswer(c.answer);
+            EXPECT_EQ(closeWindow(), c.closes);
+            ASSERT_EQ(recordedMessages().size(), 1u);
+            EXPECT_EQ(recordedMessages()[0].text, "File " + path + " has been modified!\nDo you wish to save?");
+            EXPECT_EQ(recordedMessages()[0].caption, "VANtrel Close");
+            EXPECT_EQ(recordedMessages()[0].buttons, ButtonsYesNoCancel);
+            EXPECT_EQ(recordedMessages()[0].icon, IconQuestion);
+        });
+        EXPECT_EQ(readFile(path)[0], c.saved ? 0xff : 0x10);
+        EXPECT_EQ(exists(iniPath), c.settingsWritten);
+    }
+}
+
+TEST_F(ShellTest, SessionEndAsksYesOrNo)
+{
+    runOn({1}, [&] {
+        typeText("00");
+        EXPECT_TRUE(closeWindow(true));
+        ASSERT_EQ(recordedMessages().size(), 1u);
+        EXPECT_EQ(recordedMessages()[0].caption, "VANtrel Close (Windows Exit)");
+        EXPECT_EQ(recordedMessages()[0].buttons, ButtonsYesNo);
+    });
+}
+
+TEST_F(ShellTest, FailedSaveOnCloseKeepsTheWindow)
+{
+    ASSERT_EQ(mkdir((folder + "/sub").c_str(), 0755), 0);
+    std::string sub = folder + "/sub";
+    std::string file = writeFile("sub/f.bin", {1});
+    run(file, [&] {
+        typeText("22");
+        chmod(sub.c_str(), 0500);
+        queueMessageAnswer(AnswerYes);
+        bool closed = closeWindow();
+        chmod(sub.c_str(), 0755);
+        if (geteuid() == 0) return; // root writes anyway
+        EXPECT_FALSE(closed);
+        EXPECT_TRUE(headlessWindowExists());
+        EXPECT_GE(recordedMessages().size(), 2u);
+    });
+}
+
+TEST_F(ShellTest, SettingsChooseTheStartingLayout)
+{
+    writeSettings("[Settings]\nBase=2\nBinary Width=6\n");
+    runOn(countingBytes(20), [&] {
+        EXPECT_EQ(editorView.dataFormat, DataFormat::Binary);
+        EXPECT_EQ(bytesPerRow(editorView), 6u);
+        EXPECT_TRUE(menuItemChecked(CmdBinary));
+        EXPECT_FALSE(menuItemChecked(CmdHex));
+        EXPECT_EQ(dataRow(1).substr(0, 8), "00000006");
+    });
+}
