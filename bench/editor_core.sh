@@ -34,6 +34,7 @@ results=$work/results.txt
 for run in $(seq "$runs"); do
   echo "cat $(seconds "cat '$work/input.bin' > /dev/null")" >>"$results"
   echo "cp $(seconds "cp '$work/input.bin' '$work/copy.bin' && sync")" >>"$results"
+  echo "cpover $(seconds "cp '$work/input.bin' '$work/copy.bin' && sync")" >>"$results"
   rm -f "$work/copy.bin"
   sync
   build/release/bin/editor_core_bench "$work/input.bin" "$work/saved.bin" >>"$results"
@@ -42,14 +43,16 @@ for run in $(seq "$runs"); do
   sync
 done
 best() { awk -v k="$1" '$1 == k && (m == "" || $2 < m) { m = $2 } END { print m }' "$results"; }
-cat_s=$(best cat); cp_s=$(best cp); load_s=$(best load); save_s=$(best save)
-insert_s=$(best insert); delete_s=$(best delete)
+cat_s=$(best cat); cp_s=$(best cp); cpover_s=$(best cpover); load_s=$(best load); save_s=$(best save)
+resave_s=$(best resave); insert_s=$(best insert); delete_s=$(best delete)
 
 printf 'file: %d MiB, best of %d runs\n' "$mib" "$runs"
 printf 'cat > /dev/null:    %s s (%s GB/s)\n' "$cat_s" "$(awk -v s="$cat_s" -v m="$mib" 'BEGIN { printf "%.2f", m * 1048576 / s / 1e9 }')"
 printf 'load:               %s s (%s GB/s)\n' "$load_s" "$(awk -v s="$load_s" -v m="$mib" 'BEGIN { printf "%.2f", m * 1048576 / s / 1e9 }')"
-printf 'cp + sync:          %s s\n' "$cp_s"
-printf 'save:               %s s (%s x cp + sync)\n' "$save_s" "$(awk -v a="$save_s" -v b="$cp_s" 'BEGIN { printf "%.2f", a / b }')"
+printf 'cp + sync, new copy:          %s s\n' "$cp_s"
+printf 'save, new file:               %s s (%s x cp + sync)\n' "$save_s" "$(awk -v a="$save_s" -v b="$cp_s" 'BEGIN { printf "%.2f", a / b }')"
+printf 'cp + sync over the copy:      %s s\n' "$cpover_s"
+printf 'save over the file just saved: %s s (%s x cp + sync over the copy)\n' "$resave_s" "$(awk -v a="$resave_s" -v b="$cpover_s" 'BEGIN { printf "%.2f", a / b }')"
 printf 'insert 1 byte at 0: %s s\n' "$insert_s"
 printf 'delete 1 byte at 0: %s s\n' "$delete_s"
 echo "all runs:"

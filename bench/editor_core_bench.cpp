@@ -1,6 +1,7 @@
 // Times the document's load, save, and one-byte insert and delete at the front
 // of a file. Prints one "name seconds" line per operation.
 // Usage: editor_core_bench FILE SAVED_COPY
+// ("save" creates SAVED_COPY, "resave" then replaces it.)
 #include <chrono>
 #include <cstdio>
 
@@ -37,6 +38,14 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("save %.3f\n", secondsSince(t0));
+
+    // The same save again, now replacing the file just written.
+    t0 = std::chrono::steady_clock::now();
+    if (!saveDocument(doc, argv[2], notice)) {
+        std::fprintf(stderr, "%s\n", notice.text.c_str());
+        return 1;
+    }
+    std::printf("resave %.3f\n", secondsSince(t0));
 
     const uint8_t zero = 0;
     t0 = std::chrono::steady_clock::now();

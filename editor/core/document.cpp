@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/uio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,11 +38,62 @@ std::string formatWithPath(const char* format, const std::string& path)
     return out;
 }
 
-// Writes all n bytes, going on after partial writes and interruptions. Large
-// buffers go in pieces of 64 MiB: one write of a whole gigabyte measured
-// several times slower than the same bytes in such pieces.
+enum class SpliceResult { Done, Failed, Unsupported };
+
+// Hands the bytes to the kernel through a pipe (vmsplice, then splice into the
+// file), which copies them into the file's pages without the cost that write(2)
+// showed here on large buffers (about twice as slow). Every byte spliced has
+// been copied when splice returns, so the buffer is never referenced later.
+// p and n advance over what was written; Unsupported leaves the rest to write(2).
+SpliceResult spliceAll(int fd, const uint8_t*& p, size_t& n, int& err)
+{
+    int pipefd[2];
+    if (::pipe2(pipefd, O_CLOEXEC) != 0) return SpliceResult::Unsupported;
+    int capacity = ::fcntl(pipefd[1], F_SETPIPE_SZ, 1 << 20);
+    if (capacity <= 0) capacity = ::fcntl(pipefd[1], F_GETPIPE_SZ);
+    SpliceResult result = capacity > 8192 ? SpliceResult::Done : SpliceResult::Unsupported;
+    // Half the pipe: an unaligned buffer spans one page more than its length.
+    size_t most = static_cast<size_t>(capacity) / 2;
+    while (result == SpliceResult::Done && n > 0) {
+        struct iovec iov;
+        iov.iov_base = const_cast<uint8_t*>(p);
+        iov.iov_len = n < most ? n : most;
+        ssize_t given = ::vmsplice(pipefd[1], &iov, 1, SPLICE_F_NONBLOCK);
+        if (given < 0 && errno == EINTR) continue;
+        if (given <= 0) {
+            result = SpliceResult::Unsupported;
+            break;
+        }
+        size_t left = static_cast<size_t>(given);
+        while (left > 0) {
+            ssize_t r = ::splice(pipefd[0], nullptr, fd, nullptr, left, SPLICE_F_MOVE);
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0 && (errno == EINVAL || errno == ENOSYS)) {
+                result = SpliceResult::Unsupported;
+                break;
+            }
+            if (r <= 0) {
+                err = r < 0 ? errno : ENOSPC;
+                result = SpliceResult::Failed;
+                break;
+            }
+            left -= static_cast<size_t>(r);
+            p += r;
+            n -= static_cast<size_t>(r);
+        }
+    }
+    ::close(pipefd[0]);
+    ::close(pipefd[1]);
+    return result;
+}
+
+// Writes all n bytes, going on after partial writes and interruptions.
 bool writeAll(int fd, const uint8_t* p, size_t n, int& err)
 {
+    if (n >= (size_t(1) << 20)) {
+        SpliceResult spliced = spliceAll(fd, p, n, err);
+        if (spliced == SpliceResult::Failed) return false;
+    }
     const size_t piece = size_t(64) << 20;
     while (n > 0) {
         size_t chunk = n < piece ? n : piece;

@@ -223,6 +223,21 @@ TEST(Document, SaveWritesTheBytesAndKeepsPermissions)
     EXPECT_EQ(readBytes(dir.file("new.bin")), (std::vector<uint8_t>{1, 2, 3, 4}));
 }
 
+TEST(Document, LargeSaveWritesEveryByte)
+{
+    ScratchDir dir;
+    // Not a whole number of pages, and starting off a page boundary.
+    std::vector<uint8_t> bytes((size_t(5) << 20) + 4097);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 31 + (i >> 12));
+    Document doc;
+    fill(doc, bytes);
+    Notice notice;
+    ASSERT_TRUE(saveDocument(doc, dir.file("large.bin"), notice));
+    EXPECT_TRUE(readBytes(dir.file("large.bin")) == bytes);
+    ASSERT_TRUE(saveSelection(doc, 3, doc.size - 2, dir.file("part.bin"), notice));
+    EXPECT_TRUE(readBytes(dir.file("part.bin")) == std::vector<uint8_t>(bytes.begin() + 3, bytes.end() - 1));
+}
+
 TEST(Document, NewFileTakesTheUsualPermissions)
 {
     ScratchDir dir;
@@ -335,6 +350,8 @@ TEST(Document, FailedWriteLeavesTheOldFileWhole)
          [](const Document& d, const std::string& p, Notice& n) { return saveSelection(d, 0, d.size - 1, p, n); },
          "FILE ERROR!  ACTION FAILED!"},
     };
+    // A small document and one large enough to be handed over through a pipe.
+    for (size_t size : {size_t(20000), size_t(3) << 20})
     for (const Case& c : cases) {
         ScratchDir dir;
         std::string path = dir.file("keep.bin");
@@ -343,12 +360,12 @@ TEST(Document, FailedWriteLeavesTheOldFileWhole)
         writeBytes(path, old);
 
         Document doc;
-        fill(doc, std::vector<uint8_t>(20000, 0xAA));
+        fill(doc, std::vector<uint8_t>(size, 0xAA));
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             ::signal(SIGXFSZ, SIG_IGN);
-            struct rlimit limit = {4096, 4096};
+            struct rlimit limit = {rlim_t(size / 2), rlim_t(size / 2)};
             ::setrlimit(RLIMIT_FSIZE, &limit);
             Notice notice;
             bool ok = c.save(doc, path, notice);
@@ -358,8 +375,8 @@ TEST(Document, FailedWriteLeavesTheOldFileWhole)
         }
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name;
-        EXPECT_EQ(readBytes(path), old) << c.name;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name << ", " << size << " bytes";
+        EXPECT_EQ(readBytes(path), old) << c.name << ", " << size << " bytes";
         EXPECT_EQ(entriesIn(dir.root), 1u) << c.name << ": the temporary file is removed";
     }
 }
