@@ -11,7 +11,7 @@ bool writePrintedRows(std::FILE* out, const PrintRowStyle& style, const uint8_t*
     const PrintedRows rows = printedRows(start, count, maker->width);
 
     // Rows are gathered in a large buffer and written in few calls.
-    const size_t lineRoom = maker->capacity + 2;
+    const size_t lineRoom = maker->capacity + 1;
     const size_t bufferSize = lineRoom > (1u << 20) ? lineRoom : (1u << 20);
     std::vector<char> buffer(bufferSize);
     size_t used = 0;
@@ -22,9 +22,8 @@ bool writePrintedRows(std::FILE* out, const PrintRowStyle& style, const uint8_t*
         }
         char* line = buffer.data() + used;
         size_t n = makePrintRow(*maker, data, size, start, last, static_cast<uint32_t>(r), line);
-        line[n] = '\r';
-        line[n + 1] = '\n';
-        used += n + 2;
+        line[n] = '\n';
+        used += n + 1;
     }
     if (std::fwrite(buffer.data(), 1, used, out) != used) return false;
     return std::fflush(out) == 0;

@@ -1,4 +1,5 @@
-// Print to File: the printed rows of a range as text lines ending in CR LF.
+// Print to File: the printed rows of a range as text lines, each ending in a line feed
+// (the text-file line end of this platform).
 #pragma once
 
 #include <cstdint>

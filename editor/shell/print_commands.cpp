@@ -96,7 +96,6 @@ void commandPrintToFile() {
     if (!chooseFileToSave(chooser, path, title)) return;
     exportPrintPath = path;
 
-    // Lines end in CR LF whatever the platform, as the text files of the editor do.
     std::FILE* out = std::fopen(path.c_str(), "wb");
     if (!out) {
         showWarning(formatText("Unable to open file %s!", path.c_str()), "VANtrel Print to File");

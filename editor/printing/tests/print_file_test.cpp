@@ -29,8 +29,8 @@ TEST(PrintFile, RowsEndInCrLf) {
     PrintRowStyle style;
     style.bytesPerRow = 4;
     EXPECT_EQ(writeToString(style, data, 1, 4),
-              "00000000     6900ff   i..\r\n"
-              "00000004   4a        J   \r\n");
+              "00000000     6900ff   i..\n"
+              "00000004   4a        J   \n");
 }
 
 // Every row of the range, in order, as the plain form makes it; the buffer
@@ -45,7 +45,7 @@ TEST(PrintFile, LongRangesMatchTheRowsOneByOne) {
     std::string expected;
     PrintedRows rows = printedRows(start, count, 80);
     for (uint32_t r = rows.firstRow; r <= rows.lastRow; ++r)
-        expected += printRowReference(style, data.data(), size, start, count, r) + "\r\n";
+        expected += printRowReference(style, data.data(), size, start, count, r) + "\n";
     EXPECT_EQ(writeToString(style, data, start, count), expected);
 }
 

@@ -34,7 +34,7 @@ TEST_F(PrintBatchTest, PrintToFile) {
                     data),
               0)
         << readText(folder + "/err.txt");
-    EXPECT_EQ(readText(out), "00000000     4b00" + std::string(30, ' ') + "   K." + std::string(13, ' ') + "\r\n");
+    EXPECT_EQ(readText(out), "00000000     4b00" + std::string(30, ' ') + "   K." + std::string(13, ' ') + "\n");
 }
 
 TEST_F(PrintBatchTest, PrintOnTheRecordedPrinter) {

@@ -27,7 +27,7 @@ protected:
     }
 };
 
-const std::string crlf = "\r\n";
+const std::string lineEnd = "\n";
 
 TEST_F(PrintTest, PrintToFileWritesEveryRowOfTheEntireFile) {
     std::string out = folder + "/rows.txt";
@@ -39,9 +39,9 @@ TEST_F(PrintTest, PrintToFileWritesEveryRowOfTheEntireFile) {
         queueDialogActions("HexPrint", {{ActionClick, 1, ""}});
         onCommand(CmdPrintToFile);
     });
-    EXPECT_EQ(readText(out), "00000000   0001020304050607  08090a0b0c0d0e0f    ................" + crlf +
+    EXPECT_EQ(readText(out), "00000000   0001020304050607  08090a0b0c0d0e0f    ................" + lineEnd +
                                  "00000010   10111213" + std::string(8, ' ') + "  " + std::string(16, ' ') +
-                                 "    ...." + std::string(12, ' ') + crlf);
+                                 "    ...." + std::string(12, ' ') + lineEnd);
     ASSERT_EQ(recordedChoosers().size(), 2u);
     EXPECT_EQ(recordedChoosers()[1].initialFolder, "");
     EXPECT_EQ(recordedChoosers()[0].caption, "VANtrel Print Save File");
@@ -69,8 +69,8 @@ TEST_F(PrintTest, RangeOpensFromSelectionAndCursor) {
     });
     EXPECT_EQ(printRange.start, 0x22u);
     EXPECT_EQ(printRange.count, 16);
-    EXPECT_EQ(readText(out), "00000020       616161616161  6161616161616161      aaaaaaaaaaaaaa" + crlf + "00000030   6161" + std::string(12, ' ') + "  " +
-                                 std::string(16, ' ') + "    aa" + std::string(14, ' ') + crlf);
+    EXPECT_EQ(readText(out), "00000020       616161616161  6161616161616161      aaaaaaaaaaaaaa" + lineEnd + "00000030   6161" + std::string(12, ' ') + "  " +
+                                 std::string(16, ' ') + "    aa" + std::string(14, ' ') + lineEnd);
 }
 
 struct RangeCase {
@@ -165,7 +165,7 @@ TEST_F(PrintTest, PrintToFileFollowsTheView) {
         preparePrintRow(maker, c.style);
         std::string expected;
         for (uint32_t r = 0; r * c.style.bytesPerRow < 256; ++r)
-            expected += printRowText(maker, bytes.data(), 256, 0, 255, r) + crlf;
+            expected += printRowText(maker, bytes.data(), 256, 0, 255, r) + lineEnd;
         EXPECT_EQ(readText(out), expected) << c.name;
     }
 }
