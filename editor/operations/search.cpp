@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "operations/typed_value.h"
@@ -189,8 +190,19 @@ int64_t forwardFind(const uint8_t* data, int64_t first, int64_t last, const uint
         const void* hit = std::memchr(data + first, pattern[0], size_t(last - first + 1));
         return hit ? static_cast<const uint8_t*>(hit) - data : -1;
     }
-    return folded ? scanForward<true>(data, first, last, pattern, length)
-                  : scanForward<false>(data, first, last, pattern, length);
+    auto scan = [=](int64_t from, int64_t to) {
+        return folded ? scanForward<true>(data, from, to, pattern, length)
+                      : scanForward<false>(data, from, to, pattern, length);
+    };
+    // A long scan is bound by memory, not by the processor: the second half
+    // is scanned on a second thread, and the first half's match, if any, wins.
+    if (last - first < forwardSplitBytes) return scan(first, last);
+    const int64_t middle = first + (last - first) / 2;
+    int64_t secondHalf = -1;
+    std::thread helper([&] { secondHalf = scan(middle + 1, last); });
+    const int64_t firstHalf = scan(first, middle);
+    helper.join();
+    return firstHalf >= 0 ? firstHalf : secondHalf;
 }
 
 int64_t backwardFind(const uint8_t* data, int64_t low, int64_t high, const uint8_t* pattern,

@@ -97,6 +97,9 @@ struct SearchRunResult {
 SearchRunResult runSearch(Document& doc, SearchState& state, const SearchSettings& settings,
                           uint32_t selectionEnd, const SearchHooks& hooks);
 
+// Forward scans of at least this many candidates run on two threads.
+constexpr int64_t forwardSplitBytes = int64_t(16) << 20;
+
 // Scan primitives, exposed for the tests and benchmarks. fold: ASCII upper-casing
 // of both sides. forwardFind returns the lowest candidate in [first, last]
 // matching, backwardFind the highest in [low, high]; -1 when none.

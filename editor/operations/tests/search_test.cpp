@@ -424,4 +424,28 @@ TEST(Search, ScansEqualTheCandidateByCandidateSearch)
     }
 }
 
+// Long scans are split in two halves: the lowest match must win wherever
+// the matches lie relative to the split, including one straddling it.
+TEST(ForwardFind, SplitScanFindsTheLowestMatch)
+{
+    const int64_t n = forwardSplitBytes + 4096;
+    std::vector<uint8_t> data(size_t(n), 0x11);
+    const uint8_t pattern[4] = {0xA1, 0xB2, 0xC3, 0xD4};
+    const int64_t middle = (n - 4) / 2;
+    struct Case { const char* name; std::vector<int64_t> at; int64_t expected; };
+    const Case cases[] = {
+        {"none", {}, -1},
+        {"first half only", {100}, 100},
+        {"second half only", {n - 10}, n - 10},
+        {"both halves", {middle - 50, middle + 50}, middle - 50},
+        {"straddling the split", {middle - 2}, middle - 2},
+        {"just after the split", {middle + 1, n - 4}, middle + 1},
+    };
+    for (const Case& c : cases) {
+        std::fill(data.begin(), data.end(), uint8_t(0x11));
+        for (int64_t p : c.at) std::memcpy(data.data() + p, pattern, 4);
+        EXPECT_EQ(forwardFind(data.data(), 0, n - 4, pattern, 4, false), c.expected) << c.name;
+    }
+}
+
 }  // namespace
