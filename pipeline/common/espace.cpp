@@ -169,23 +169,12 @@ void ajouter_entete(std::vector<uint8_t>& sortie, const std::vector<uint8_t>& en
 static bool ecrire_image(const char* chemin, const int* rouge, const int* vert, const int* bleu,
                          int largeur, int hauteur, const std::vector<uint8_t>& entete, bool avertir) {
     if (largeur < 0 || hauteur < 0) return false;
-    const size_t w = static_cast<size_t>(largeur), h = static_cast<size_t>(hauteur);
-    const size_t pad = static_cast<size_t>(bourrage(largeur));
-    const size_t ligne = 3 * w + pad;
-    std::vector<uint8_t> sortie;
-    sortie.reserve(entete.size() + h * ligne);
-    ajouter_entete(sortie, entete, avertir);
-    const size_t debut = sortie.size();
-    sortie.resize(debut + h * ligne, 0);  // padding stays 0
-    for (size_t r = 0; r < h; ++r) {
-        uint8_t* o = sortie.data() + debut + r * ligne;
-        const size_t base = r * w;
-        for (size_t c = 0; c < w; ++c) {
-            o[3 * c] = remplacement_lf(bleu[base + c]);
-            o[3 * c + 1] = remplacement_lf(vert[base + c]);
-            o[3 * c + 2] = remplacement_lf(rouge[base + c]);
-        }
-    }
+    const std::vector<uint8_t> sortie =
+        dessiner_image(largeur, hauteur, entete, avertir, 0, [&](size_t k, int bgr[3]) {
+            bgr[0] = bleu[k];
+            bgr[1] = vert[k];
+            bgr[2] = rouge[k];
+        });
     return ecrire_fichier(chemin, sortie.data(), sortie.size());
 }
 

@@ -81,6 +81,33 @@ inline uint8_t remplacement_lf(int valeur) {
 // value 10 prints the step-2 warning with its position from 1.
 void ajouter_entete(std::vector<uint8_t>& sortie, const std::vector<uint8_t>& entete, bool avertir);
 
+// The bytes of an output image: the header through ajouter_entete, then for
+// each pixel k in table order the components pixel(k, bgr) gives (blue,
+// green, red; low eight bits with remplacement_lf), and after every row
+// largeur mod 4 padding bytes of value `valeur_bourrage`.
+template <typename Pixel>
+std::vector<uint8_t> dessiner_image(int largeur, int hauteur, const std::vector<uint8_t>& entete, bool avertir,
+                                    uint8_t valeur_bourrage, Pixel pixel) {
+    const size_t w = static_cast<size_t>(largeur), h = static_cast<size_t>(hauteur);
+    const size_t ligne = 3 * w + static_cast<size_t>(bourrage(largeur));
+    std::vector<uint8_t> sortie;
+    sortie.reserve(entete.size() + h * ligne);
+    ajouter_entete(sortie, entete, avertir);
+    const size_t debut = sortie.size();
+    sortie.resize(debut + h * ligne, valeur_bourrage);
+    for (size_t r = 0; r < h; ++r) {
+        uint8_t* o = sortie.data() + debut + r * ligne;
+        for (size_t c = 0; c < w; ++c) {
+            int bgr[3];
+            pixel(r * w + c, bgr);
+            o[3 * c] = remplacement_lf(bgr[0]);
+            o[3 * c + 1] = remplacement_lf(bgr[1]);
+            o[3 * c + 2] = remplacement_lf(bgr[2]);
+        }
+    }
+    return sortie;
+}
+
 // Writes a whole file at once; false on any failure.
 bool ecrire_fichier(const char* chemin, const uint8_t* octets, size_t nombre);
 

@@ -52,27 +52,8 @@ void mettre_a_l_echelle(int* disparite, size_t nombre, Plage p) {
             disparite[k] = static_cast<int>((static_cast<double>(disparite[k]) - p.min + 1) * static_cast<double>(f));
 }
 
-// Header, then three bytes per pixel from `pixel`, then padding bytes of 255.
-template <typename Pixel>
-static std::vector<uint8_t> dessiner(int largeur, int hauteur, const std::vector<uint8_t>& entete, Pixel pixel) {
-    const size_t w = static_cast<size_t>(largeur), h = static_cast<size_t>(hauteur);
-    const size_t pad = static_cast<size_t>(bourrage(largeur));
-    std::vector<uint8_t> sortie;
-    sortie.reserve(entete.size() + h * (3 * w + pad));
-    ajouter_entete(sortie, entete, false);
-    for (size_t r = 0; r < h; ++r) {
-        for (size_t c = 0; c < w; ++c) {
-            int bgr[3];
-            pixel(r * w + c, bgr);
-            for (int b : bgr) sortie.push_back(remplacement_lf(b));
-        }
-        sortie.insert(sortie.end(), pad, 255);
-    }
-    return sortie;
-}
-
 std::vector<uint8_t> image_masque(const int* echelle, int largeur, int hauteur, const std::vector<uint8_t>& entete) {
-    return dessiner(largeur, hauteur, entete, [&](size_t k, int bgr[3]) {
+    return dessiner_image(largeur, hauteur, entete, false, 255, [&](size_t k, int bgr[3]) {
         const int v = echelle[k] == 0 ? 255 : 0;
         bgr[0] = bgr[1] = bgr[2] = v;
     });
@@ -80,7 +61,7 @@ std::vector<uint8_t> image_masque(const int* echelle, int largeur, int hauteur, 
 
 std::vector<uint8_t> image_couleurs(const int* echelle, const int* gris, int largeur, int hauteur,
                                     const std::vector<uint8_t>& entete) {
-    return dessiner(largeur, hauteur, entete, [&](size_t k, int bgr[3]) {
+    return dessiner_image(largeur, hauteur, entete, false, 255, [&](size_t k, int bgr[3]) {
         const int v = echelle[k];
         bgr[0] = bgr[1] = bgr[2] = 0;
         if (v == 0)

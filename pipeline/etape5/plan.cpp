@@ -10,25 +10,6 @@ constexpr uint8_t BLANC[3] = {255, 255, 255};
 constexpr uint8_t ROUGE[3] = {0, 0, 255};  // blue, green, red
 constexpr uint8_t VERT[3] = {0, 255, 0};
 
-template <typename Pixel>
-std::vector<uint8_t> dessiner(int largeur, int hauteur, const std::vector<uint8_t>& entete, uint8_t bourrage_valeur,
-                              Pixel pixel) {
-    const size_t w = static_cast<size_t>(largeur), h = static_cast<size_t>(hauteur);
-    const size_t pad = static_cast<size_t>(bourrage(largeur));
-    std::vector<uint8_t> sortie;
-    sortie.reserve(entete.size() + h * (3 * w + pad));
-    ajouter_entete(sortie, entete, false);
-    for (size_t r = 0; r < h; ++r) {
-        for (size_t c = 0; c < w; ++c) {
-            int bgr[3];
-            pixel(r * w + c, bgr);
-            for (int b : bgr) sortie.push_back(remplacement_lf(b));
-        }
-        sortie.insert(sortie.end(), pad, bourrage_valeur);
-    }
-    return sortie;
-}
-
 void copier(const uint8_t couleur[3], int bgr[3]) {
     for (int k = 0; k < 3; ++k) bgr[k] = couleur[k];
 }
@@ -52,7 +33,7 @@ void etiqueter(int* disparite, int largeur, int hauteur, const Accumulateur& pic
 
 std::vector<uint8_t> image_plan(const int* etiquettes, const int* gris, int largeur, int hauteur,
                                 const std::vector<uint8_t>& entete) {
-    return dessiner(largeur, hauteur, entete, gris ? 255 : 0, [&](size_t k, int bgr[3]) {
+    return dessiner_image(largeur, hauteur, entete, false, gris ? 255 : 0, [&](size_t k, int bgr[3]) {
         if (etiquettes[k] == PLAN)
             copier(ROUGE, bgr);
         else if (etiquettes[k] != 0)
@@ -78,7 +59,7 @@ std::vector<int> graphique(const int* disparite, const int* etiquettes, int larg
 }
 
 std::vector<uint8_t> image_graphique(const int* cellules, int largeur, int hauteur, const std::vector<uint8_t>& entete) {
-    return dessiner(largeur, hauteur, entete, 255, [&](size_t k, int bgr[3]) {
+    return dessiner_image(largeur, hauteur, entete, false, 255, [&](size_t k, int bgr[3]) {
         copier(cellules[k] == 1 ? ROUGE : cellules[k] == 2 ? VERT : BLANC, bgr);
     });
 }
