@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "qt_test_support.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -47,20 +49,6 @@ std::vector<std::string> pagesOf(const std::string& text) {
     }
     if (page.find_first_not_of(" \n") != std::string::npos) pages.push_back(page);
     return pages;
-}
-
-// Runs `answer` on the next modal window that opens.
-void whenModalOpens(std::function<void(QWidget*)> answer) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            answer(modal);
-        }
-    });
-    timer->start();
 }
 
 template <typename W>

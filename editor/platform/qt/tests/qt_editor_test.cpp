@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include "qt_test_support.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -62,20 +64,6 @@ struct Workspace {
         return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
     }
 };
-
-// Runs `answer` on the next modal window (dialog or message box) that opens.
-void whenModalOpens(std::function<void(QWidget*)> answer) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            answer(modal);
-        }
-    });
-    timer->start();
-}
 
 QPushButton* buttonWithText(QWidget* w, const QString& text) {
     for (QPushButton* b : w->findChildren<QPushButton*>())
