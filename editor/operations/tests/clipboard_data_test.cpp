@@ -2,19 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "document_fixture.h"
+
 #include <cstring>
 #include <string>
 
 namespace {
-
-void setBytes(Document& doc, const std::string& bytes, bool insertMode = true)
-{
-    ASSERT_TRUE(ensureCapacity(doc, uint32_t(bytes.size())));
-    std::memcpy(doc.data, bytes.data(), bytes.size());
-    doc.size = uint32_t(bytes.size());
-    doc.insertMode = insertMode;
-    doc.modified = false;
-}
 
 std::string str(const Document& doc) { return std::string(reinterpret_cast<char*>(doc.data), doc.size); }
 std::string str(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }

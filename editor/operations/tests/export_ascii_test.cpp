@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "document_fixture.h"
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -11,13 +13,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-void setBytes(Document& doc, const std::string& bytes)
-{
-    ASSERT_TRUE(ensureCapacity(doc, uint32_t(bytes.size())));
-    std::memcpy(doc.data, bytes.data(), bytes.size());
-    doc.size = uint32_t(bytes.size());
-}
 
 std::string readFile(const std::string& path)
 {

@@ -2,21 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "document_fixture.h"
+
 #include <cstring>
 #include <string>
 
 #include "operations/range.h"
 
 namespace {
-
-void setBytes(Document& doc, const std::string& bytes, bool insertMode = true)
-{
-    ASSERT_TRUE(ensureCapacity(doc, uint32_t(bytes.size())));
-    std::memcpy(doc.data, bytes.data(), bytes.size());
-    doc.size = uint32_t(bytes.size());
-    doc.insertMode = insertMode;
-    doc.modified = false;
-}
 
 std::string hexOf(const Document& doc, uint32_t n)
 {

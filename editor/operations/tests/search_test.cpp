@@ -2,21 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "document_fixture.h"
+
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace {
-
-void setBytes(Document& doc, const std::string& bytes)
-{
-    ASSERT_TRUE(ensureCapacity(doc, uint32_t(bytes.size())));
-    std::memcpy(doc.data, bytes.data(), bytes.size());
-    doc.size = uint32_t(bytes.size());
-    doc.insertMode = true;
-    doc.modified = false;
-}
 
 std::string bytesOf(const Document& doc) { return std::string(reinterpret_cast<char*>(doc.data), doc.size); }
 
