@@ -74,7 +74,8 @@ Settings loadSettings(const std::string& path)
     s.lineNumbers = readKey(ini, "Line Numbers", 0, 0, 1);
     s.textDisplayMode = readKey(ini, "Text Display Mode", 0, 0, 1);
     for (int f = 0; f < kFormatCount; ++f)
-        s.widths[f] = readKey(ini, kFormatTable[f].widthKey, int(kFormatTable[f].defaultBytesPerRow), 1, INT_MAX);
+        s.widths[f] = readKey(ini, kFormatTable[f].widthKey, int(kFormatTable[f].defaultBytesPerRow), 1,
+                              kWidestSettingsRow);
     return s;
 }
 

@@ -24,7 +24,9 @@ struct Settings {
 std::string settingsFilePath();
 
 // Reads the settings; a missing file, section or key, and a value outside the
-// key's range, give the key's default. Widths above 80 are kept.
+// key's range, give the key's default. Widths above 80 are kept up to
+// kWidestSettingsRow; beyond it the row arithmetic no longer fits.
+constexpr int kWidestSettingsRow = 1024;
 Settings loadSettings(const std::string& path);
 
 // Writes all twelve keys into the "Settings" section, keeping the rest of the

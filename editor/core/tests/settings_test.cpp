@@ -115,11 +115,12 @@ TEST(Settings, ValuesOutsideTheTableGiveTheDefault)
     }
 }
 
-TEST(Settings, WidthsBelowOneGiveTheDefaultAndWideOnesAreKept)
+TEST(Settings, WidthsBelowOneOrTooWideForTheRowArithmeticGiveTheDefault)
 {
     struct Case { const char* line; int format; int expected; } cases[] = {
         {"Hex Width=0", 0, 16},   {"Octal Width=-5", 1, 12}, {"Binary Width=x", 2, 4},
         {"Decimal Width=200", 3, 200}, {"hex width=20", 0, 20}, {"Octal Width=+7", 1, 7},
+        {"Binary Width=1024", 2, 1024}, {"Binary Width=1025", 2, 4}, {"Hex Width=2000000000", 0, 16},
     };
     ScratchDir dir;
     std::string path = dir.file("VANtrel.ini");
