@@ -180,6 +180,9 @@ WriteFailure replaceFile(const std::string& path, const uint8_t* p, size_t n, in
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         err = errno;
+        // A folder the user may not add files to can still hold a file the
+        // user may write: that file is then written in place.
+        if (exists && (err == EACCES || err == EPERM)) return writeInPlace(target, p, n, err);
         return WriteFailure::Open;
     }
     ::fchmod(fd, mode);

@@ -280,6 +280,31 @@ TEST(Document, ReadOnlyFileIsNotReplaced)
     EXPECT_EQ(entriesIn(dir.root), 1u);
 }
 
+TEST(Document, WritableFileInALockedFolderIsWrittenInPlace)
+{
+    ScratchDir dir;
+    std::string path = dir.file("open.bin");
+    writeBytes(path, {4, 4, 4});
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(dir.root.c_str(), 0755), 0);
+    Document doc;
+    fill(doc, {1, 2});
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // An ordinary user, who may write the file but add nothing to its folder.
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+        Notice notice;
+        ::_exit(saveDocument(doc, path, notice) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(::chmod(dir.root.c_str(), 0700), 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(readBytes(path), (std::vector<uint8_t>{1, 2}));
+    EXPECT_EQ(entriesIn(dir.root), 1u);
+}
+
 TEST(Document, NewDocumentSavesToItsRelativeName)
 {
     ScratchDir dir;
