@@ -184,8 +184,10 @@ bool checkLine(const BatchLine& line, std::string& why)
         return true;
     if (v == "resize") {
         long h = 0;
-        if (w.size() != 2 || !parseNumber(w[0], n) || !parseNumber(w[1], h))
-            return why = "resize needs width and height", false;
+        // Bounded like a screen, so that the drawing surface can be allocated.
+        if (w.size() != 2 || !parseNumber(w[0], n) || !parseNumber(w[1], h) || n < 0 || h < 0 ||
+            n > 16384 || h > 16384)
+            return why = "resize needs width and height from 0 to 16384", false;
         return true;
     }
     if (v == "dialog") {

@@ -62,6 +62,9 @@ TEST(BatchScript, RefusesLinesItCannotRun)
         {"scroll sideways\n", "line 1: unknown scroll code"},
         {"dialog Goto push 1\n", "line 1: unknown dialog action push"},
         {"dialog Goto text x y\n", "line 1: dialog text needs an item number"},
+        {"resize 640\n", "line 1: resize needs width and height from 0 to 16384"},
+        {"resize 100000 100000\n", "line 1: resize needs width and height from 0 to 16384"},
+        {"resize -1 400\n", "line 1: resize needs width and height from 0 to 16384"},
     };
     for (const Case& c : cases) {
         std::vector<BatchLine> lines;
