@@ -146,6 +146,15 @@ WriteFailure replaceFile(const std::string& path, const uint8_t* p, size_t n, in
     }
 
     bool exists = ::stat(target.c_str(), &st) == 0;
+    // A file with several names (hard links) is written in place, so that
+    // every name sees the saved bytes, as they would after a plain rewrite.
+    if (exists && S_ISREG(st.st_mode) && st.st_nlink > 1) {
+        if (::access(target.c_str(), W_OK) != 0) {
+            err = errno;
+            return WriteFailure::Open;
+        }
+        return writeInPlace(target, p, n, err);
+    }
     if (exists && !S_ISREG(st.st_mode)) {
         if (S_ISDIR(st.st_mode)) {
             err = EISDIR;

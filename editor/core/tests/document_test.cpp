@@ -305,6 +305,22 @@ TEST(Document, WritableFileInALockedFolderIsWrittenInPlace)
     EXPECT_EQ(entriesIn(dir.root), 1u);
 }
 
+TEST(Document, SaveOfAFileWithTwoNamesReachesBoth)
+{
+    ScratchDir dir;
+    std::string path = dir.file("first.bin");
+    std::string other = dir.file("second.bin");
+    writeBytes(path, {4, 4, 4});
+    ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
+    Document doc;
+    fill(doc, {1, 2});
+    Notice notice;
+    EXPECT_TRUE(saveDocument(doc, path, notice));
+    EXPECT_EQ(readBytes(path), (std::vector<uint8_t>{1, 2}));
+    EXPECT_EQ(readBytes(other), (std::vector<uint8_t>{1, 2}));
+    EXPECT_EQ(entriesIn(dir.root), 2u);
+}
+
 TEST(Document, NewDocumentSavesToItsRelativeName)
 {
     ScratchDir dir;
