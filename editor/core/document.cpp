@@ -113,16 +113,35 @@ bool writeAll(int fd, const uint8_t* p, size_t n, int& err)
     return true;
 }
 
-// Writes n bytes to a file that is not a regular file (a device): in place,
-// since it cannot be replaced by a rename.
+// Writes n bytes over a file that cannot be replaced by a rename: a device, a
+// file with several names, or a file in a folder that refuses new files.
+// A regular file first gets room for all n bytes (without changing it), so a
+// full disk stops the save before a byte is overwritten; it is then written
+// from the start, cut to n bytes and flushed.
 WriteFailure writeInPlace(const std::string& target, const uint8_t* p, size_t n, int& err)
 {
-    int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) {
         err = errno;
         return WriteFailure::Open;
     }
-    bool ok = writeAll(fd, p, n, err);
+    struct stat st;
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    bool ok = true;
+    if (regular && n > 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(n)) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS) {
+        err = errno;
+        ok = false;
+    }
+    ok = ok && writeAll(fd, p, n, err);
+    if (ok && regular && ::ftruncate(fd, static_cast<off_t>(n)) != 0) {
+        err = errno;
+        ok = false;
+    }
+    if (ok && regular && ::fsync(fd) != 0) {
+        err = errno;
+        ok = false;
+    }
     if (::close(fd) != 0 && ok) {
         err = errno;
         ok = false;

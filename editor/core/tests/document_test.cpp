@@ -307,18 +307,22 @@ TEST(Document, WritableFileInALockedFolderIsWrittenInPlace)
 
 TEST(Document, SaveOfAFileWithTwoNamesReachesBoth)
 {
-    ScratchDir dir;
-    std::string path = dir.file("first.bin");
-    std::string other = dir.file("second.bin");
-    writeBytes(path, {4, 4, 4});
-    ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
-    Document doc;
-    fill(doc, {1, 2});
-    Notice notice;
-    EXPECT_TRUE(saveDocument(doc, path, notice));
-    EXPECT_EQ(readBytes(path), (std::vector<uint8_t>{1, 2}));
-    EXPECT_EQ(readBytes(other), (std::vector<uint8_t>{1, 2}));
-    EXPECT_EQ(entriesIn(dir.root), 2u);
+    // Written in place: a shorter document cuts the file, a longer one grows it.
+    const std::vector<std::vector<uint8_t>> contents = {{1, 2}, std::vector<uint8_t>(5000, 7)};
+    for (const std::vector<uint8_t>& bytes : contents) {
+        ScratchDir dir;
+        std::string path = dir.file("first.bin");
+        std::string other = dir.file("second.bin");
+        writeBytes(path, {4, 4, 4});
+        ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
+        Document doc;
+        fill(doc, bytes);
+        Notice notice;
+        EXPECT_TRUE(saveDocument(doc, path, notice));
+        EXPECT_EQ(readBytes(path), bytes);
+        EXPECT_EQ(readBytes(other), bytes);
+        EXPECT_EQ(entriesIn(dir.root), 2u);
+    }
 }
 
 TEST(Document, NewDocumentSavesToItsRelativeName)
