@@ -31,8 +31,16 @@ uint64_t sendToPort(const Document& doc, const std::string& devicePath, uint32_t
                     int32_t count, PumpMessages pump, void* context)
 {
     if (devicePath.empty() || count <= 0) return 0;
-    int fd = ::open(devicePath.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    // A serial line without carrier, or a sink nobody reads yet, would hold a
+    // plain open() forever and freeze the window: the open does not wait, and
+    // the writes then do, as they would on any byte stream.
+    int fd = ::open(devicePath.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return 0;
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+        ::close(fd);
+        return 0;
+    }
     const uint64_t end = uint64_t(offset) + uint64_t(count);
     uint64_t p = offset, written = 0;
     while (p < end) {

@@ -29,6 +29,7 @@ struct DeleteSettings {
 
 FillSettings fillSettings;
 DeleteSettings deleteSettings;
+RangeReading openedRange;  // offset and count shown when the open dialog began
 
 std::vector<DialogControl> rangeControls()
 {
@@ -83,7 +84,7 @@ void fillProc(Dialog* dialog, DialogEvent event, int item, void*)
 {
     FillSettings& s = fillSettings;
     if (event == DialogInit) {
-        showRangeFields(dialog, standardRangeIds, s.offsetBase, s.countBase, s.count);
+        openedRange = showRangeFields(dialog, standardRangeIds, s.offsetBase, s.countBase, s.count);
         setDialogItemText(dialog, IdFillText, s.text);
         setDialogItemText(dialog, FillFormatBaseDigits, formatInfo(editorView.dataFormat).shortName);
         checkRadioButton(dialog, IdFirstFormat, FillFormatText, s.format);
@@ -99,7 +100,7 @@ void fillProc(Dialog* dialog, DialogEvent event, int item, void*)
     s.format = checkedButton(dialog, IdFirstFormat, FillFormatText, s.format);
     s.fillUnit = fillUnitFor(s.format, s.text, editorView.dataFormat);
     RangeReading r = readRangeDialog(dialog, standardRangeIds, s.offsetBase, s.countBase,
-                                     s.fillUnit > 0 ? s.fillUnit : 1, s.offset, s.count);
+                                     s.fillUnit > 0 ? s.fillUnit : 1, openedRange.offset, openedRange.count);
     s.offset = r.offset;
     s.count = r.count;
     Notice notice;
@@ -115,7 +116,7 @@ void deleteProc(Dialog* dialog, DialogEvent event, int item, void*)
 {
     DeleteSettings& s = deleteSettings;
     if (event == DialogInit) {
-        showRangeFields(dialog, standardRangeIds, s.offsetBase, s.countBase, s.count);
+        openedRange = showRangeFields(dialog, standardRangeIds, s.offsetBase, s.countBase, s.count);
         return;
     }
     if (item == IdCancel) {
@@ -123,7 +124,8 @@ void deleteProc(Dialog* dialog, DialogEvent event, int item, void*)
         return;
     }
     if (item != IdOk) return;
-    RangeReading r = readRangeDialog(dialog, standardRangeIds, s.offsetBase, s.countBase, 1, s.offset, s.count);
+    RangeReading r = readRangeDialog(dialog, standardRangeIds, s.offsetBase, s.countBase, 1, openedRange.offset,
+                                     openedRange.count);
     s.offset = r.offset;
     s.count = r.count;
     Notice notice;

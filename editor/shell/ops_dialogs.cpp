@@ -14,8 +14,8 @@ int checkedButton(Dialog* dialog, int first, int last, int fallback)
     return fallback;
 }
 
-void showRangeFields(Dialog* dialog, const RangeFieldIds& ids, int offsetBase, int countBase,
-                     int32_t rememberedCount)
+RangeReading showRangeFields(Dialog* dialog, const RangeFieldIds& ids, int offsetBase, int countBase,
+                             int32_t rememberedCount)
 {
     const ViewState& v = editorView;
     uint32_t offset = 0;
@@ -30,6 +30,10 @@ void showRangeFields(Dialog* dialog, const RangeFieldIds& ids, int offsetBase, i
     checkRadioButton(dialog, ids.countRadix, ids.countDecimal, countDecimal ? ids.countDecimal : ids.countRadix);
     setDialogItemText(dialog, ids.offsetEdit, rangeFieldText(offset, offsetDecimal, v.dataFormat));
     setDialogItemText(dialog, ids.countEdit, rangeFieldText(uint32_t(count), countDecimal, v.dataFormat));
+    RangeReading shown;
+    shown.offset = offset;
+    shown.count = count;
+    return shown;
 }
 
 RangeReading readRangeDialog(Dialog* dialog, const RangeFieldIds& ids, int& offsetBase, int& countBase,

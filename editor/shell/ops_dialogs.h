@@ -22,7 +22,8 @@ constexpr RangeFieldIds standardRangeIds{103, 104, 105, 102, 106, 107};
 
 // Fills the fields when the dialog opens: the selection, or the cursor and the
 // remembered count, in the remembered bases; the radix buttons are relabelled.
-void showRangeFields(Dialog* dialog, const RangeFieldIds& ids, int offsetBase, int countBase,
+// Returns the offset and count shown, which a field that reads no number keeps on OK.
+RangeReading showRangeFields(Dialog* dialog, const RangeFieldIds& ids, int offsetBase, int countBase,
                      int32_t rememberedCount);
 
 // Reads both fields and their bases on OK (the bases are stored in offsetBase

@@ -19,6 +19,7 @@ enum {
 constexpr RangeFieldIds exportRangeIds{IdOffset, 104, 105, IdCount, 106, 107};
 
 ExportSettings exportSettings;
+RangeReading openedRange;  // offset and count shown when the dialog opened
 bool exportChooserUsed = false;
 
 const DialogTemplate exportTemplate = {
@@ -82,7 +83,7 @@ void exportProc(Dialog* dialog, DialogEvent event, int item, void*)
     const DataFormat format = editorView.dataFormat;
     const FormatInfo& info = formatInfo(format);
     if (event == DialogInit) {
-        showRangeFields(dialog, exportRangeIds, s.offsetBase, s.countBase, s.count);
+        openedRange = showRangeFields(dialog, exportRangeIds, s.offsetBase, s.countBase, s.count);
         setDialogItemText(dialog, IdSkipRadix, info.radixLabel);
         checkRadioButton(dialog, IdSkipRadix, IdSkipDecimal, s.skipBase);
         setDialogItemText(dialog, IdSkip,
@@ -109,7 +110,8 @@ void exportProc(Dialog* dialog, DialogEvent event, int item, void*)
     // Everything read is kept, also when a check then fails.
     s.format = checkedButton(dialog, IdFirstFormat, IdLastFormat, s.format);
     s.unit = valueSize(exportValueType(s));
-    RangeReading r = readRangeDialog(dialog, exportRangeIds, s.offsetBase, s.countBase, s.unit, s.offset, s.count);
+    RangeReading r = readRangeDialog(dialog, exportRangeIds, s.offsetBase, s.countBase, s.unit,
+                                     openedRange.offset, openedRange.count);
     s.offset = r.offset;
     s.count = r.count;
     s.skipBase = isDialogItemChecked(dialog, IdSkipDecimal) ? IdSkipDecimal : IdSkipRadix;

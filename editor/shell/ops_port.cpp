@@ -9,6 +9,7 @@ namespace {
 enum { IdOk = 1, IdCancel = 2, IdEntireFile = 108, IdPort = 109 };
 
 SendPortSettings portSettings;
+uint32_t openedOffset = 0;  // the cursor offset the dialog opened with
 
 const DialogTemplate portTemplate = {
     "SendPort", "VANtrel Print", 160, 100,
@@ -44,6 +45,7 @@ void portProc(Dialog* dialog, DialogEvent event, int item, void*)
         }
         // The offset starts at the cursor; the selection is not used here.
         const ViewState& v = editorView;
+        openedOffset = v.cursorOffset;
         const char* radix = formatInfo(v.dataFormat).radixLabel;
         setDialogItemText(dialog, 104, radix);
         setDialogItemText(dialog, 106, radix);
@@ -66,7 +68,7 @@ void portProc(Dialog* dialog, DialogEvent event, int item, void*)
     }
     if (item != IdOk) return;
     s.port = dialogText(dialog, IdPort, 39);
-    RangeReading r = readRangeDialog(dialog, standardRangeIds, s.offsetBase, s.countBase, 1, s.offset, s.count);
+    RangeReading r = readRangeDialog(dialog, standardRangeIds, s.offsetBase, s.countBase, 1, openedOffset, s.count);
     s.offset = r.offset;
     s.count = r.count;
     s.entireFile = isDialogItemChecked(dialog, IdEntireFile);

@@ -63,6 +63,30 @@ TEST_F(ShellTest, BlockFillChecksStayInTheDialog)
     }
 }
 
+// A field that reads no number keeps what the dialog showed when it opened:
+// the cursor or the selection, not the range of an earlier fill.
+TEST_F(ShellTest, BlockFillFieldWithoutNumberKeepsTheOpeningRange)
+{
+    struct Case { const char* name; uint32_t selStart, selEnd; std::string offset, count; const char* bytes; };
+    const Case cases[] = {
+        {"offset from the cursor", 0, 0, "zz", "1", "0000000000070000"},
+        {"count from the selection", 1, 3, "1", "zz", "0007070700000000"},
+    };
+    for (const Case& c : cases) {
+        runOn(std::vector<uint8_t>(8, 0), [&] {
+            editorView.cursorOffset = 5;
+            editorView.selectionStart = c.selStart;
+            editorView.selectionEnd = c.selEnd;
+            queueDialogActions("BlockFill", fillActions(c.offset, c.count, "7", 112));
+            pressKey('K', ModAlt);
+            std::string hex;
+            for (uint8_t b : documentBytes()) hex += "0123456789abcdef"[b >> 4], hex += "0123456789abcdef"[b & 15];
+            EXPECT_EQ(hex, c.bytes) << c.name;
+            EXPECT_TRUE(recordedMessages().empty()) << c.name;
+        });
+    }
+}
+
 TEST_F(ShellTest, BlockDeleteRefusedOnFixedLengthAndMovesTheCursor)
 {
     runOn(countingBytes(10), [&] {
