@@ -24,7 +24,7 @@ std::string writeToString(const PrintRowStyle& style, const std::vector<uint8_t>
     return text;
 }
 
-TEST(PrintFile, RowsEndInCrLf) {
+TEST(PrintFile, RowsEndInALineFeed) {
     std::vector<uint8_t> data = {'H', 'i', 0x00, 0xFF, 'J', '_'};
     PrintRowStyle style;
     style.bytesPerRow = 4;
