@@ -108,6 +108,13 @@ int main(int argc, char** argv) {
     }
     if (argc - k != 2) return usage();
     if (!b_donne) s.b = s.a * (HAUTEUR - 1) + DISPARITE_HAUT;
+    // The floor is linear: its two end rows bound every row's disparity.
+    // Checked before rounding, so that no row's value can leave the int range.
+    for (double v : {s.b, s.b - s.a * (HAUTEUR - 1)})
+        if (!(std::fabs(v) <= LARGEUR)) {
+            std::fprintf(stderr, "scene: the floor disparity must stay between 1 and %d\n", LARGEUR / 2 - BOITE_AVANCE);
+            return 2;
+        }
     const int plus_grande = std::max(s.disparite_sol(0), s.disparite_sol(HAUTEUR - 1));
     if (s.disparite_sol(0) < 1 || s.disparite_sol(HAUTEUR - 1) < 1 || plus_grande + BOITE_AVANCE > LARGEUR / 2) {
         std::fprintf(stderr, "scene: the floor disparity must stay between 1 and %d\n", LARGEUR / 2 - BOITE_AVANCE);

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,21 @@ TEST(Scene, PipelineFindsTheGeneratedFloor) {
         EXPECT_GE(sol_rouge, sol * 9 / 10) << "a = " << a;
         EXPECT_GT(boite, 100) << "a = " << a;
         EXPECT_LE(boite_rouge, boite / 10) << "a = " << a;
+    }
+}
+
+// Floors whose disparity leaves 1 .. 191 on some row are refused before any
+// file is written, including slopes so large that rounding a row's disparity
+// would not fit an int.
+TEST(Scene, FloorsOutsideTheUsableDisparitiesAreRefused) {
+    const char* refusees[] = {"-a 5", "-b 0.2", "-a 43383508.444444", "-a 1e300", "-a -1e300 -b 20"};
+    for (const char* options : refusees) {
+        Atelier atelier;
+        std::string sortie;
+        const std::string commande =
+            std::string(PROG_SCENE) + "' " + options + " '" + CHEMIN_IMAGE_G + "' '" + CHEMIN_IMAGE_D;
+        EXPECT_EQ(lancer(commande, "", sortie), 2) << options << "\n" << sortie;
+        EXPECT_FALSE(std::filesystem::exists(CHEMIN_IMAGE_G)) << options;
     }
 }
 
