@@ -92,8 +92,8 @@ TEST(Export, WritesRowsOfColumns)
     s.offset = 1;
     s.count = 2;
     s.delimiter = DelimiterComma;
-    s.prefix = "<";
-    s.suffix = ">";
+    s.prefix = std::string("<");  // a temporary: GCC 12 warns wrongly on assigning a literal
+    s.suffix = std::string(">");
     EXPECT_EQ(exportText(doc, s), "      1, <  2>,<  3>\n");
     s = u8Settings(9, 0);  // columns 0: one row, no line end; values stop at the end
     EXPECT_EQ(exportText(doc, s), "   1   2   3   4");
@@ -233,8 +233,8 @@ TEST(Export, FastWriterEqualsThePrintfForm)
         s.swapBytes = rng() % 2;
         s.hexPrefix = rng() % 2;
         s.delimiter = 121 + int(rng() % 3);
-        s.prefix = rng() % 2 ? "[" : "";
-        s.suffix = rng() % 2 ? "]" : "";
+        s.prefix = std::string(rng() % 2 ? "[" : "");
+        s.suffix = std::string(rng() % 2 ? "]" : "");
         ExportView v{rng() % 2 == 0, DataFormat(rng() % 4)};
         ASSERT_EQ(exportText(doc, s, v), referenceExport(doc, s, v)) << round;
     }
