@@ -253,6 +253,25 @@ TEST(Document, NewFileTakesTheUsualPermissions)
     EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
+// Saves `doc` to `path` in a child process with an ordinary user's rights (root
+// may write anything). Returns 0 when the save succeeded, 1 when it failed with
+// "Unable to open PATH!", 3 for another failure, -1 when the child went wrong.
+static int saveAsOrdinaryUser(const Document& doc, const std::string& path)
+{
+    pid_t child = ::fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+        Notice notice;
+        if (saveDocument(doc, path, notice)) ::_exit(0);
+        ::_exit(notice.text == "Unable to open " + path + "!" ? 1 : 3);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    int code = WEXITSTATUS(status);
+    return code == 2 ? -1 : code;
+}
+
 // A file its user may not write is not replaced, even where its directory would
 // allow a rename over it.
 TEST(Document, ReadOnlyFileIsNotReplaced)
@@ -264,22 +283,12 @@ TEST(Document, ReadOnlyFileIsNotReplaced)
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
     Document doc;
     fill(doc, {1, 2});
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // Root may write anything: take an ordinary user's rights for the save.
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
-        Notice notice;
-        bool ok = saveDocument(doc, path, notice);
-        ::_exit(!ok && notice.text == "Unable to open " + path + "!" ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(saveAsOrdinaryUser(doc, path), 1);
     EXPECT_EQ(readBytes(path), (std::vector<uint8_t>{4, 4, 4}));
     EXPECT_EQ(entriesIn(dir.root), 1u);
 }
 
+// A user who may write the file but add nothing to its folder still saves.
 TEST(Document, WritableFileInALockedFolderIsWrittenInPlace)
 {
     ScratchDir dir;
@@ -289,18 +298,9 @@ TEST(Document, WritableFileInALockedFolderIsWrittenInPlace)
     ASSERT_EQ(::chmod(dir.root.c_str(), 0755), 0);
     Document doc;
     fill(doc, {1, 2});
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // An ordinary user, who may write the file but add nothing to its folder.
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
-        Notice notice;
-        ::_exit(saveDocument(doc, path, notice) ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    int result = saveAsOrdinaryUser(doc, path);
     ASSERT_EQ(::chmod(dir.root.c_str(), 0700), 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(result, 0);
     EXPECT_EQ(readBytes(path), (std::vector<uint8_t>{1, 2}));
     EXPECT_EQ(entriesIn(dir.root), 1u);
 }
