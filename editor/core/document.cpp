@@ -436,7 +436,11 @@ bool loadDocument(Document& doc, const std::string& path, Notice& notice)
     return true;
 }
 
-bool saveDocument(const Document& doc, const std::string& path, Notice& notice)
+namespace {
+
+// Writes the whole document; a write failure is told by `onWriteError`, which
+// is how Save and the close-time save differ.
+bool saveWhole(const Document& doc, const std::string& path, Notice& notice, Notice (*onWriteError)(int err))
 {
     notice = Notice{};
     int err = 0;
@@ -447,28 +451,24 @@ bool saveDocument(const Document& doc, const std::string& path, Notice& notice)
         notice = unableToOpenNotice(path, "VANtrel Save File");
         return false;
     case WriteFailure::Write:
-        notice = showFileError(win32ErrorFromErrno(err));
+        notice = onWriteError(err);
         return false;
     }
     return false;
 }
 
+}  // namespace
+
+bool saveDocument(const Document& doc, const std::string& path, Notice& notice)
+{
+    return saveWhole(doc, path, notice, [](int err) { return showFileError(win32ErrorFromErrno(err)); });
+}
+
 bool saveOnClose(const Document& doc, const std::string& path, Notice& notice)
 {
-    notice = Notice{};
-    int err = 0;
-    switch (replaceFile(path, doc.data, doc.size, err)) {
-    case WriteFailure::None:
-        return true;
-    case WriteFailure::Open:
-        notice = unableToOpenNotice(path, "VANtrel Save File");
-        return false;
-    case WriteFailure::Write:
-        notice = makeNotice("Error Writing File!", "VANtrel File Error", NoticeIcon::Warning,
-                            NoticeBeep::None, true);
-        return false;
-    }
-    return false;
+    return saveWhole(doc, path, notice, [](int) {
+        return makeNotice("Error Writing File!", "VANtrel File Error", NoticeIcon::Warning, NoticeBeep::None, true);
+    });
 }
 
 bool checkSaveSelection(const Document& doc, uint32_t selectionStart, uint32_t selectionEnd,
