@@ -23,14 +23,10 @@ int main(int argc, char** argv) {
     description_ou_quitter(d);
     const int w = d.largeur, h = d.hauteur;
     const size_t n = nombre_pixels(d);
-    const char* noms[8] = {"tableaux/image_g_contours_large.txt", "tableaux/image_d_contours_large.txt",
-                           "tableaux/couleurRg_egalisee.txt",     "tableaux/couleurRd_egalisee.txt",
-                           "tableaux/couleurGg_egalisee.txt",     "tableaux/couleurGd_egalisee.txt",
-                           "tableaux/couleurBg_egalisee.txt",     "tableaux/couleurBd_egalisee.txt"};
     std::vector<int> t[8];
     for (int k = 0; k < 8; ++k) {
         t[k].resize(n);
-        table_ou_quitter(noms[k], n, t[k].data());
+        table_ou_quitter(TABLES_ETAPE4[k], n, t[k].data());
     }
     exclure_bords(t[0].data(), w, h);
     const Canaux c{t[2].data(), t[3].data(), t[4].data(), t[5].data(), t[6].data(), t[7].data()};

@@ -6,6 +6,18 @@
 
 #include <cstddef>
 
+// The nine input tables of step 4, in reading order: the widened contours of
+// both images, the six equalised channels (left then right, red, green, blue)
+// and the left grey levels.
+enum { KG, KD, RG, RD, VG, VD, BG, BD, NG, NOMBRE_TABLES };
+inline constexpr const char* TABLES_ETAPE4[NOMBRE_TABLES] = {
+    "tableaux/image_g_contours_large.txt", "tableaux/image_d_contours_large.txt",
+    "tableaux/couleurRg_egalisee.txt",     "tableaux/couleurRd_egalisee.txt",
+    "tableaux/couleurGg_egalisee.txt",     "tableaux/couleurGd_egalisee.txt",
+    "tableaux/couleurBg_egalisee.txt",     "tableaux/couleurBd_egalisee.txt",
+    "tableaux/niveau_gris_g.txt",
+};
+
 // The six equalised colour channels, each largeur*hauteur values in table order.
 struct Canaux {
     const int* rouge_g;

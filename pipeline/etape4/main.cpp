@@ -14,16 +14,6 @@ constexpr const char* CHEMIN_DISPARITE = "tableaux/disparite.txt";
 constexpr const char* CHEMIN_MASQUE = "images_traitees/image_disparite_traitee.bmp";
 constexpr const char* CHEMIN_COULEURS = "images_traitees/image_disparite_traitee_gris.bmp";
 
-// The nine input tables, in reading order.
-enum { KG, KD, RG, RD, VG, VD, BG, BD, NG, NOMBRE_TABLES };
-constexpr const char* TABLES[NOMBRE_TABLES] = {
-    "tableaux/image_g_contours_large.txt", "tableaux/image_d_contours_large.txt",
-    "tableaux/couleurRg_egalisee.txt",     "tableaux/couleurRd_egalisee.txt",
-    "tableaux/couleurGg_egalisee.txt",     "tableaux/couleurGd_egalisee.txt",
-    "tableaux/couleurBg_egalisee.txt",     "tableaux/couleurBd_egalisee.txt",
-    "tableaux/niveau_gris_g.txt",
-};
-
 void afficher_ligne(int ligne, int hauteur) {
     if (ligne % 25 == 0) {
         std::printf("ligne = %d/%d\n", ligne, hauteur);
@@ -55,7 +45,7 @@ int main() {
     std::vector<int> tables[NOMBRE_TABLES];
     for (int k = 0; k < NOMBRE_TABLES; ++k) {
         tables[k].resize(n);
-        table_ou_quitter(TABLES[k], n, tables[k].data());
+        table_ou_quitter(TABLES_ETAPE4[k], n, tables[k].data());
     }
     std::vector<int> contours2(n);
     table_ou_quitter(CHEMIN_CONTOURS2, n, contours2.data());

@@ -102,14 +102,10 @@ TEST(Scene, FastMatchingEqualsTheLiteralFormOnTheScene) {
     const std::string commande = std::string(PROG_SCENE) + "' -a 0.7 '" + CHEMIN_IMAGE_G + "' '" + CHEMIN_IMAGE_D;
     ASSERT_EQ(lancer(commande, "", sortie), 0) << sortie;
     for (const char* programme : {PROG_ETAPE1, PROG_ETAPE2, PROG_ETAPE3}) lancer_ou_echouer(programme);
-    const char* noms[8] = {"tableaux/image_g_contours_large.txt", "tableaux/image_d_contours_large.txt",
-                           "tableaux/couleurRg_egalisee.txt",     "tableaux/couleurRd_egalisee.txt",
-                           "tableaux/couleurGg_egalisee.txt",     "tableaux/couleurGd_egalisee.txt",
-                           "tableaux/couleurBg_egalisee.txt",     "tableaux/couleurBd_egalisee.txt"};
     std::vector<int> t[8];
     for (int k = 0; k < 8; ++k) {
         t[k].resize(W * H);
-        ASSERT_TRUE(lire_table(noms[k], t[k].size(), t[k].data())) << noms[k];
+        ASSERT_TRUE(lire_table(TABLES_ETAPE4[k], t[k].size(), t[k].data())) << TABLES_ETAPE4[k];
     }
     exclure_bords(t[0].data(), W, H);
     constexpr int PREMIERE = 28, FIN = 40;  // rows of floor and box; the others are left out

@@ -1,5 +1,6 @@
 // The etape4 program run in a temporary workspace built from tables.
 #include "atelier.h"
+#include "correlation.h"
 #include "espace.h"
 
 #include <gtest/gtest.h>
@@ -12,13 +13,7 @@ namespace {
 
 constexpr int W = 9, H = 60;
 
-const char* const ENTREES[] = {
-    "tableaux/image_g_contours_large.txt", "tableaux/image_d_contours_large.txt",
-    "tableaux/couleurRg_egalisee.txt",     "tableaux/couleurRd_egalisee.txt",
-    "tableaux/couleurGg_egalisee.txt",     "tableaux/couleurGd_egalisee.txt",
-    "tableaux/couleurBg_egalisee.txt",     "tableaux/couleurBd_egalisee.txt",
-    "tableaux/niveau_gris_g.txt",          "tableaux/image_g_contours_large2.txt",
-};
+const char* const CONTOURS2 = "tableaux/image_g_contours_large2.txt";
 
 // Every pixel a contour, and a right image equal to the left one moved two
 // elements along the array: each inner left pixel matches exactly 2 columns
@@ -28,7 +23,7 @@ void preparer(const Atelier& a) {
     std::vector<int> zero(W * H, 0), gris(W * H, 100);
     std::mt19937 alea(5);
     std::uniform_int_distribution<int> v(0, 255);
-    const char* canaux[3][2] = {{ENTREES[2], ENTREES[3]}, {ENTREES[4], ENTREES[5]}, {ENTREES[6], ENTREES[7]}};
+    const char* canaux[3][2] = {{TABLES_ETAPE4[RG], TABLES_ETAPE4[RD]}, {TABLES_ETAPE4[VG], TABLES_ETAPE4[VD]}, {TABLES_ETAPE4[BG], TABLES_ETAPE4[BD]}};
     for (auto& c : canaux) {
         std::vector<int> g(W * H), d(W * H);
         for (int& x : g) x = v(alea);
@@ -36,11 +31,10 @@ void preparer(const Atelier& a) {
         ecrire_table(c[0], g.size(), g.data());
         ecrire_table(c[1], d.size(), d.data());
     }
-    for (const char* k : {ENTREES[0], ENTREES[1], ENTREES[9]}) ecrire_table(k, zero.size(), zero.data());
-    ecrire_table(ENTREES[8], gris.size(), gris.data());
+    for (const char* k : {TABLES_ETAPE4[KG], TABLES_ETAPE4[KD], CONTOURS2}) ecrire_table(k, zero.size(), zero.data());
+    ecrire_table(TABLES_ETAPE4[NG], gris.size(), gris.data());
     const int taille_image = H * (3 * W + W % 4);
-    a.ecrire_texte(CHEMIN_DESCRIPTION, std::to_string(54 + taille_image) + "\n" + std::to_string(taille_image) +
-                                           "\n" + std::to_string(W) + "\n" + std::to_string(H) + "\n");
+    ASSERT_TRUE(ecrire_description(Description{54 + taille_image, taille_image, W, H}));
 }
 
 TEST(Etape4, RunsTheWholeStepOnAShiftedPair) {
@@ -74,7 +68,8 @@ TEST(Etape4, RunsTheWholeStepOnAShiftedPair) {
 }
 
 TEST(Etape4, MissingOrShortInputStopsBeforeWritingAnything) {
-    std::vector<std::string> cas(std::begin(ENTREES), std::end(ENTREES));
+    std::vector<std::string> cas(std::begin(TABLES_ETAPE4), std::end(TABLES_ETAPE4));
+    cas.push_back(CONTOURS2);
     cas.push_back(CHEMIN_DESCRIPTION);
     cas.push_back(CHEMIN_IMAGE_G);
     for (const std::string& chemin : cas)

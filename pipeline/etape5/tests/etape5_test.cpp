@@ -22,8 +22,7 @@ void preparer(const Atelier& a) {
     ecrire_table("tableaux/disparite.txt", d.size(), d.data());
     ecrire_table("tableaux/niveau_gris_g.txt", gris.size(), gris.data());
     const int taille_image = H * (3 * W + W % 4);
-    a.ecrire_texte(CHEMIN_DESCRIPTION, std::to_string(54 + taille_image) + "\n" + std::to_string(taille_image) +
-                                           "\n" + std::to_string(W) + "\n" + std::to_string(H) + "\n");
+    ASSERT_TRUE(ecrire_description(Description{54 + taille_image, taille_image, W, H}));
 }
 
 TEST(Etape5, FindsTheFloorAndDrawsIt) {
