@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/files.h"
 #include "core/notice.h"
 
 // Sizes are 32-bit; files of 2 GiB or more are refused.
@@ -76,16 +77,6 @@ bool checkSaveSelection(const Document& doc, uint32_t selectionStart, uint32_t s
 
 // The save question of New, Open and closing ("File %s has been modified!...").
 Notice saveQuestion(const std::string& path, const char* caption);
-
-// Replaces the file at path by n bytes, through a temporary file in the same
-// directory that is flushed and renamed over it (permission bits kept). On
-// failure the old file is untouched, err holds the errno and the result says
-// whether the file could not be created or could not be written.
-enum class WriteFailure { None, Open, Write };
-WriteFailure replaceFile(const std::string& path, const uint8_t* p, size_t n, int& err);
-
-// Win32 error code for a C library errno value (0 when it has no counterpart).
-int win32ErrorFromErrno(int err);
 
 // The message of a failed file operation for a Win32 error code.
 const char* fileErrorText(int win32Code);

@@ -476,7 +476,7 @@ TEST(Document, ErrnoMapsToTheWin32Codes)
         {EACCES, 5}, {EPERM, 5}, {ENOSPC, 112}, {EDQUOT, 112}, {EROFS, 19},
         {ENOMEM, 8}, {EBUSY, 32}, {EINVAL, 0},  {EFBIG, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(win32ErrorFromErrno(c.err), c.code) << std::strerror(c.err);
+    for (const Case& c : cases) EXPECT_EQ(win32ErrorOf(c.err), c.code) << std::strerror(c.err);
 }
 
 TEST(Document, SaveQuestionNamesThePath)

@@ -1,0 +1,24 @@
+// Whole files between memory and disk: the part of the document's file input
+// and output that differs per operating system (one source file per system).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+enum class ReadFailure { None, Open, TooLarge, Memory, Read };
+
+// Reads the regular file at path into a new malloc'd block of capacityFor(size)
+// bytes; an empty file reads as one byte 0. Anything but a regular file is Open;
+// a file of 2 GiB or more is TooLarge. On failure nothing is allocated.
+ReadFailure readWholeFile(const std::string& path, uint8_t*& block, uint32_t& size, uint32_t& capacity);
+
+// Replaces the file at path by n bytes, through a temporary file in the same
+// directory that is flushed and renamed over it (permission bits kept). On
+// failure the old file is untouched, err holds the system's error code and the
+// result says whether the file could not be created or could not be written.
+enum class WriteFailure { None, Open, Write };
+WriteFailure replaceFile(const std::string& path, const uint8_t* p, size_t n, int& err);
+
+// The Win32 error code for an error code of this system (0 when it has none).
+int win32ErrorOf(int err);
