@@ -28,17 +28,21 @@ cd "$demo"
 "$bin/scene" images_originales/image_g.bmp images_originales/image_d.bmp
 
 # Key waits read standard input: feed them from /dev/null so nothing blocks.
+# Each program's console output is kept in console/ for the results page.
+mkdir -p console
 for programme in accueil etape1 etape2 etape3 etape4 etape5; do
   if [ -x "$bin/$programme" ]; then
     echo "=== $programme"
-    "$bin/$programme" </dev/null
+    "$bin/$programme" </dev/null | tee "console/$programme.txt"
     echo
   fi
 done
 # A floor pixel of the generated scene: its disparity is close to 59.5 - 0.5 * 40.
 if [ -x "$bin/disparite" ] && [ -f tableaux/disparite.txt ]; then
   echo "=== disparite (x = 159, y = 40)"
-  printf '159\n40\n' | "$bin/disparite"
+  printf '159\n40\n' | "$bin/disparite" | tee console/disparite.txt
   echo
 fi
 echo "Workspace: $demo (tables in tableaux/, pictures in images_traitees/)"
+echo "Results page: $(python3 "$racine/scripts/demo_page.py" "$demo" console/etape5.txt console/disparite.txt \
+  "x = 159, y = 40")"
