@@ -74,8 +74,8 @@ figcaption {{ font-size: 0.85em; }}
 </style></head>
 <body>
 <h1>Stereo pipeline results</h1>
-<p>Dominant plane found by step 5: <span class="result">{html.escape(plane)}</span></p>
-<p>Disparity query ({html.escape(query)}): <span class="result">{html.escape(answer)}</span></p>
+<p>Dominant plane found by step 5: <span class="result">{html.escape(plane, quote=False)}</span></p>
+<p>Disparity query ({html.escape(query)}): <span class="result">{html.escape(answer, quote=False)}</span></p>
 <p>Inputs: <code>images_originales/image_g.bmp</code> and <code>image_d.bmp</code>.
 Pictures as the programs wrote them, in the order the steps make them (BMP rows are stored
 bottom-up; the browser shows them upright).</p>
