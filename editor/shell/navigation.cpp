@@ -165,7 +165,11 @@ void onMouse(MouseButton button, int x, int y, unsigned modifiers)
     if (v.lineHeight == 0 || v.charWidth == 0) return;
     bool mark = modifiers & ModCtrl;
     int which = button == MouseLeft ? 0 : 1;
+    // The digits are cleared by every click, also one that selects nothing;
+    // the status line is drawn first so that it never shows digits gone.
+    const bool hadDigits = v.pendingCount > 0;
     resetPendingDigits(v);
+    if (hadDigits) drawStatusBar();
     int visibleRow = (y - v.lineHeight / 3) / v.lineHeight;
     if (visibleRow >= v.visibleRows) return;
     const FormatInfo& f = formatInfo(v.dataFormat);

@@ -201,13 +201,28 @@ TEST_F(ShellTest, MouseHitTesting)
 
 TEST_F(ShellTest, ClickClearsTypedDigits)
 {
+    // Also a click that selects nothing clears the digits, and the status line with them.
+    struct Case {
+        const char* name;
+        int column, row;
+        uint32_t cursor;
+    } cases[] = {
+        {"on a cell", 15, 0, 2},
+        {"on the offset column", 3, 0, 0},
+        {"beyond the end of the document", 13, 5, 0},
+    };
     runOn(countingBytes(40), [&] {
-        typeChar('7');
-        EXPECT_EQ(statusLine().substr(27, 4), "[7 ]");
-        clickCell(MouseLeft, 15, 0);
-        EXPECT_EQ(editorView.pendingCount, 0u);
-        EXPECT_EQ(statusLine().substr(27, 4), "[  ]");
-        EXPECT_EQ(editorDocument.data[0], 0);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            pressKey(KeyHome, ModCtrl);
+            typeChar('7');
+            EXPECT_EQ(statusLine().substr(27, 4), "[7 ]");
+            clickCell(MouseLeft, c.column, c.row);
+            EXPECT_EQ(editorView.pendingCount, 0u);
+            EXPECT_EQ(statusLine().substr(27, 4), "[  ]");
+            EXPECT_EQ(editorView.cursorOffset, c.cursor);
+            EXPECT_EQ(editorDocument.data[0], 0);
+        }
     });
 }
 
