@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <clocale>
 #include <cstring>
 
 const ValueTypeInfo valueTypeTable[valueTypeCount] = {
@@ -71,6 +72,39 @@ static bool parseWrappedInteger(const char* text, uint32_t& result)
     return true;
 }
 
+static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The floating-point number at the start of text: white space, an optional
+// sign, digits with an optional point, an optional exponent (e or E, optional
+// sign, digits). Reading stops at the first character that does not fit, so
+// "0x10" reads 0, and "inf" or "nan" are no number (strtod alone takes all
+// three). The number is copied with the locale's decimal point for strtod.
+static bool decimalNumber(const char* text, std::string& number)
+{
+    const char* p = text;
+    while (isBlank(*p)) ++p;
+    size_t n = 0, digits = 0;
+    if (p[n] == '+' || p[n] == '-') ++n;
+    for (; isDigit(p[n]); ++n) ++digits;
+    size_t point = std::string::npos;
+    if (p[n] == '.') {
+        point = n++;
+        for (; isDigit(p[n]); ++n) ++digits;
+    }
+    if (digits == 0) return false;
+    if (p[n] == 'e' || p[n] == 'E') {
+        size_t e = n + 1;
+        if (p[e] == '+' || p[e] == '-') ++e;
+        if (isDigit(p[e])) {
+            while (isDigit(p[e])) ++e;
+            n = e;
+        }
+    }
+    number.assign(p, n);
+    if (point != std::string::npos) number.replace(point, 1, std::localeconv()->decimal_point);
+    return true;
+}
+
 bool parseTypedValue(const char* text, ValueType type, TypedValue& value)
 {
     value = TypedValue{};
@@ -85,16 +119,16 @@ bool parseTypedValue(const char* text, ValueType type, TypedValue& value)
         return true;
     }
     case ValueKind::Float32: {
-        char* end = nullptr;
-        float f = std::strtof(text, &end);
-        if (end == text) return false;
+        std::string number;
+        if (!decimalNumber(text, number)) return false;
+        float f = std::strtof(number.c_str(), nullptr);
         std::memcpy(value.bytes, &f, 4);
         return true;
     }
     case ValueKind::Float64: {
-        char* end = nullptr;
-        double d = std::strtod(text, &end);
-        if (end == text) return false;
+        std::string number;
+        if (!decimalNumber(text, number)) return false;
+        double d = std::strtod(number.c_str(), nullptr);
         std::memcpy(value.bytes, &d, 8);
         return true;
     }

@@ -47,7 +47,9 @@ TypedValue readTypedValue(const uint8_t* data, uint32_t size, uint32_t offset, V
 
 // Reads text with the type's conversion. Integers: white space, optional sign,
 // decimal digits up to the first non-digit, 32-bit wrap, low bits kept. Floats:
-// strtof/strtod. False (and a zero value) when no number is read.
+// white space, optional sign, digits with an optional point, an optional
+// exponent; nothing else (no hexadecimal, infinity or not-a-number). False (and
+// a zero value) when no number is read.
 bool parseTypedValue(const char* text, ValueType type, TypedValue& value);
 
 // The value (little-endian in the first valueSize bytes) with the type's plain

@@ -23,7 +23,7 @@ const DialogTemplate aboutTemplate = {
          "Help Contents (Help menu) describes every command. Questions and problem reports "
          "go to the project's issue tracker; please give the version above.",
          10, 81, 165, 74},
-        {IdClose, ControlDefaultButton, "Close", 74, 166, 36, 14},
+        {IdClose, ControlDefaultButton, "Close", 74, 166, 36, 14, StyleTabStop},
     },
 };
 

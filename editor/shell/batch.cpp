@@ -22,7 +22,7 @@ const NamedKey namedKeys[] = {
     {"Home", KeyHome}, {"End", KeyEnd}, {"Ins", KeyInsert}, {"Insert", KeyInsert},
     {"Del", KeyDelete}, {"Delete", KeyDelete}, {"Tab", KeyTab}, {"Enter", KeyEnter},
     {"Return", KeyEnter}, {"Esc", KeyEscape}, {"Escape", KeyEscape}, {"Backspace", KeyBackspace},
-    {"Minus", '-'},
+    {"Minus", '-'}, {"Space", ' '},
 };
 
 const NamedKey scrollCodes[] = {
@@ -194,6 +194,13 @@ bool checkLine(const BatchLine& line, std::string& why)
         if (w.size() < 2) return why = "dialog needs a name and an action", false;
         const std::string& action = w[1];
         if (action == "ok" || action == "cancel") return true;
+        if (action == "key") {
+            if (w.size() < 3) return why = "dialog key needs a key name", false;
+            for (size_t i = 2; i < w.size(); ++i)
+                if (!parseKey(w[i], value, modifiers)) return why = "unknown key " + w[i], false;
+            return true;
+        }
+        if (action == "type") return w.size() < 3 ? (why = "dialog type needs text", false) : true;
         if (w.size() < 3 || !parseNumber(w[2], n)) return why = "dialog " + action + " needs an item number", false;
         if (action == "check" || action == "uncheck" || action == "click") return true;
         if (action == "text" || action == "select") return true;
@@ -255,6 +262,17 @@ struct Runner {
             const std::string& action = w[1];
             if (action == "ok" || action == "cancel") {
                 pendingActions.push_back({ActionClick, action == "ok" ? AnswerOk : AnswerCancel, ""});
+                return;
+            }
+            if (action == "key") {
+                for (size_t i = 2; i < w.size(); ++i) {
+                    parseKey(w[i], value, modifiers);
+                    pendingActions.push_back({ActionKey, value, "", modifiers});
+                }
+                return;
+            }
+            if (action == "type") {
+                pendingActions.push_back({ActionType, 0, unescape(textAfterWords(line.rest, 2))});
                 return;
             }
             parseNumber(w[2], n);

@@ -18,26 +18,26 @@ enum {
 const DialogTemplate gotoTemplate = {
     "Goto", "VANtrel Goto Offset", 131, 106,
     {
-        {IdGotoText, ControlEdit, "", 54, 10, 54, 12},
         {-1, ControlLabelRight, "Goto offset", 10, 12, 40, 8},
-        {IdOk, ControlDefaultButton, "O&K", 71, 80, 30, 14},
-        {IdCancel, ControlButton, "Cancel", 29, 80, 30, 14},
+        {IdGotoText, ControlEdit, "", 54, 10, 54, 12, StyleTabStop},
         {103, ControlGroupBox, "Offset base", 11, 30, 48, 38},
-        {IdDecimal, ControlRadio, "Decimal", 16, 42, 42, 12, StyleGroup},
+        {IdDecimal, ControlRadio, "Decimal", 16, 42, 42, 12, StyleGroupStop},
         {IdDisplayBase, ControlRadio, "Hex", 16, 54, 42, 12},
-        {106, ControlGroupBox, "Mode", 66, 30, 52, 38},
-        {IdAbsolute, ControlRadio, "&Absolute", 70, 42, 42, 12, StyleGroup},
+        {106, ControlGroupBox, "Mode", 66, 30, 52, 38, StyleGroup},
+        {IdAbsolute, ControlRadio, "&Absolute", 70, 42, 42, 12, StyleGroupStop},
         {IdRelative, ControlRadio, "&Relative", 70, 54, 42, 12},
+        {IdCancel, ControlButton, "Cancel", 29, 80, 30, 14, StyleGroupStop},
+        {IdOk, ControlDefaultButton, "O&K", 71, 80, 30, 14, StyleTabStop},
     },
 };
 
 const DialogTemplate widthTemplate = {
     "SetDisplayWidth", "VANtrel - Set Display Width", 141, 71,
     {
-        {IdWidthText, ControlEdit, "", 100, 12, 27, 15},
         {-1, ControlLabelRight, "New Display Width (bytes)", 7, 15, 91, 10},
-        {IdOk, ControlDefaultButton, "O&K", 26, 41, 41, 14},
-        {IdCancel, ControlButton, "Cancel", 77, 41, 40, 14},
+        {IdWidthText, ControlEdit, "", 100, 12, 27, 15, StyleTabStop},
+        {IdOk, ControlDefaultButton, "O&K", 26, 41, 41, 14, StyleTabStop},
+        {IdCancel, ControlButton, "Cancel", 77, 41, 40, 14, StyleTabStop},
     },
 };
 

@@ -109,16 +109,26 @@ void moveCursor(int code, uint32_t argument, int thumb)
     refreshValueBoxes();
 
     if (rows >= 1) {
-        if (v.cursorRow < v.topRow) {
+        if (v.cursorRow < v.topRow)
             v.topRow = v.cursorRow;
-            if (!pageMove && !fullRepaint) scrollOneRowTowardStart();
-        } else if (int64_t(v.cursorRow) > int64_t(v.topRow) + rows - 1) {
+        else if (int64_t(v.cursorRow) > int64_t(v.topRow) + rows - 1)
             v.topRow = uint32_t(v.cursorRow - rows + 1);
-            if (!pageMove && !fullRepaint) scrollOneRowTowardEnd();
-        }
+    }
+    // A one-row scroll copies what is on screen, the rows from topOnEntry. A
+    // longer jump (the cursor was left below a window made shorter) redraws
+    // every row, so that no row shows other bytes than its offset says.
+    bool redrawRows = pageMove;
+    if (v.topRow != topOnEntry && !pageMove && !fullRepaint) {
+        const int64_t moved = int64_t(v.topRow) - int64_t(topOnEntry);
+        if (moved == -1)
+            scrollOneRowTowardStart();
+        else if (moved == 1)
+            scrollOneRowTowardEnd();
+        else
+            redrawRows = true;
     }
     if (v.topRow != topOnEntry) updateScrollPos();
-    if (pageMove) redrawVisibleRows();
+    if (redrawRows) redrawVisibleRows();
     if (fullRepaint) repaintWindow();
     setFocusTo(0);
 }
@@ -155,7 +165,11 @@ void onMouse(MouseButton button, int x, int y, unsigned modifiers)
     if (v.lineHeight == 0 || v.charWidth == 0) return;
     bool mark = modifiers & ModCtrl;
     int which = button == MouseLeft ? 0 : 1;
+    // The digits are cleared by every click, also one that selects nothing;
+    // the status line is drawn first so that it never shows digits gone.
+    const bool hadDigits = v.pendingCount > 0;
     resetPendingDigits(v);
+    if (hadDigits) drawStatusBar();
     int visibleRow = (y - v.lineHeight / 3) / v.lineHeight;
     if (visibleRow >= v.visibleRows) return;
     const FormatInfo& f = formatInfo(v.dataFormat);

@@ -34,13 +34,13 @@ RangeReading openedRange;  // offset and count shown when the open dialog began
 std::vector<DialogControl> rangeControls()
 {
     return {
-        {-1, ControlLabelRight, "Offset", 4, 10, 30, 8},
-        {103, ControlEdit, "", 38, 8, 60, 12},
-        {104, ControlRadio, "Hex", 104, 4, 40, 10, StyleGroup},
+        {-1, ControlLabelRight, "Offset", 4, 10, 30, 8, StyleGroup},
+        {103, ControlEdit, "", 38, 8, 60, 12, StyleTabStop},
+        {104, ControlRadio, "Hex", 104, 4, 40, 10, StyleGroupStop},
         {105, ControlRadio, "Decimal", 104, 14, 40, 10},
-        {-1, ControlLabelRight, "Count", 4, 32, 30, 8},
-        {102, ControlEdit, "", 38, 30, 60, 12},
-        {106, ControlRadio, "Hex", 104, 26, 40, 10, StyleGroup},
+        {-1, ControlLabelRight, "Count", 4, 32, 30, 8, StyleGroup},
+        {102, ControlEdit, "", 38, 30, 60, 12, StyleTabStop},
+        {106, ControlRadio, "Hex", 104, 26, 40, 10, StyleGroupStop},
         {107, ControlRadio, "Decimal", 104, 36, 40, 10},
     };
 }
@@ -49,10 +49,10 @@ std::vector<DialogControl> fillControls()
 {
     std::vector<DialogControl> c = rangeControls();
     const std::vector<DialogControl> more = {
-        {-1, ControlLabelRight, "Fill Text", 4, 54, 30, 8},
-        {IdFillText, ControlEdit, "", 38, 52, 106, 12},
+        {-1, ControlLabelRight, "Fill Text", 4, 54, 30, 8, StyleGroup},
+        {IdFillText, ControlEdit, "", 38, 52, 106, 12, StyleTabStop},
         {111, ControlGroupBox, "Format", 4, 68, 140, 52},
-        {112, ControlRadio, "S8", 10, 80, 30, 10, StyleGroup},
+        {112, ControlRadio, "S8", 10, 80, 30, 10, StyleGroupStop},
         {113, ControlRadio, "U8", 10, 92, 30, 10},
         {114, ControlRadio, "S16", 42, 80, 30, 10},
         {115, ControlRadio, "U16", 42, 92, 30, 10},
@@ -62,8 +62,8 @@ std::vector<DialogControl> fillControls()
         {119, ControlRadio, "FP64", 106, 92, 34, 10},
         {FillFormatBaseDigits, ControlRadio, "Hex", 10, 106, 40, 10},
         {FillFormatText, ControlRadio, "ASCII", 56, 106, 40, 10},
-        {IdOk, ControlDefaultButton, "O&K", 24, 126, 40, 14},
-        {IdCancel, ControlButton, "Cancel", 84, 126, 40, 14},
+        {IdOk, ControlDefaultButton, "O&K", 24, 126, 40, 14, StyleGroupStop},
+        {IdCancel, ControlButton, "Cancel", 84, 126, 40, 14, StyleTabStop},
     };
     c.insert(c.end(), more.begin(), more.end());
     return c;
@@ -72,8 +72,8 @@ std::vector<DialogControl> fillControls()
 std::vector<DialogControl> deleteControls()
 {
     std::vector<DialogControl> c = rangeControls();
-    c.push_back({IdOk, ControlDefaultButton, "O&K", 24, 54, 40, 14});
-    c.push_back({IdCancel, ControlButton, "Cancel", 84, 54, 40, 14});
+    c.push_back({IdOk, ControlDefaultButton, "O&K", 24, 54, 40, 14, StyleGroupStop});
+    c.push_back({IdCancel, ControlButton, "Cancel", 84, 54, 40, 14, StyleTabStop});
     return c;
 }
 

@@ -14,19 +14,19 @@ uint32_t openedOffset = 0;  // the cursor offset the dialog opened with
 const DialogTemplate portTemplate = {
     "SendPort", "VANtrel Print", 160, 100,
     {
-        {IdEntireFile, ControlCheckBox, "&Entire File", 6, 6, 70, 10},
+        {IdEntireFile, ControlCheckBox, "&Entire File", 6, 6, 70, 10, StyleTabStop},
         {-1, ControlLabelRight, "Port", 80, 7, 20, 8},
-        {IdPort, ControlDropList, "", 104, 5, 50, 60},
+        {IdPort, ControlDropList, "", 104, 5, 50, 60, StyleTabStop},
         {200, ControlLabelRight, "Offset", 4, 26, 30, 8},
-        {103, ControlEdit, "", 38, 24, 60, 12},
-        {104, ControlRadio, "Hex", 104, 20, 44, 10, StyleGroup},
+        {103, ControlEdit, "", 38, 24, 60, 12, StyleTabStop},
+        {104, ControlRadio, "Hex", 104, 20, 44, 10, StyleGroupStop},
         {105, ControlRadio, "Decimal", 104, 30, 44, 10},
-        {201, ControlLabelRight, "Count", 4, 48, 30, 8},
-        {102, ControlEdit, "", 38, 46, 60, 12},
-        {106, ControlRadio, "Hex", 104, 42, 44, 10, StyleGroup},
+        {201, ControlLabelRight, "Count", 4, 48, 30, 8, StyleGroup},
+        {102, ControlEdit, "", 38, 46, 60, 12, StyleTabStop},
+        {106, ControlRadio, "Hex", 104, 42, 44, 10, StyleGroupStop},
         {107, ControlRadio, "Decimal", 104, 52, 44, 10},
-        {IdOk, ControlDefaultButton, "O&K", 30, 76, 40, 14},
-        {IdCancel, ControlButton, "Cancel", 90, 76, 40, 14},
+        {IdOk, ControlDefaultButton, "O&K", 30, 76, 40, 14, StyleGroupStop},
+        {IdCancel, ControlButton, "Cancel", 90, 76, 40, 14, StyleTabStop},
     },
 };
 

@@ -16,23 +16,30 @@ enum {
     IdCaseSensitive = 122, IdPrompt = 124
 };
 
-// The controls both dialogs share; the Replace dialog adds its own.
+// The controls of both dialogs in tab order; the Replace dialog adds the new
+// text under the text to find and the prompt left of Case Sensitive.
 std::vector<DialogControl> searchControls(bool replace)
 {
     std::vector<DialogControl> c = {
         {-1, ControlLabelRight, replace ? "Text to Replace:" : "Text to Find:", 4, 8, 58, 8},
-        {IdFindText, ControlEdit, "", 64, 6, 170, 12},
+        {IdFindText, ControlEdit, "", 64, 6, 170, 12, StyleTabStop},
+    };
+    if (replace) {
+        c.push_back({-1, ControlLabelRight, "New Text:", 4, 26, 58, 8});
+        c.push_back({IdNewText, ControlEdit, "", 64, 24, 170, 12, StyleTabStop});
+    }
+    const std::vector<DialogControl> groups = {
         {102, ControlGroupBox, "Scope", 4, 42, 72, 38},
-        {SearchScopeGlobal, ControlRadio, "&Global", 10, 54, 60, 10, StyleGroup},
+        {SearchScopeGlobal, ControlRadio, "&Global", 10, 54, 60, 10, StyleGroupStop},
         {SearchScopeSelected, ControlRadio, "&Selected", 10, 66, 60, 10},
-        {105, ControlGroupBox, "Direction", 82, 42, 72, 38},
-        {SearchForward, ControlRadio, "&Forward", 88, 54, 60, 10, StyleGroup},
+        {105, ControlGroupBox, "Direction", 82, 42, 72, 38, StyleGroup},
+        {SearchForward, ControlRadio, "&Forward", 88, 54, 60, 10, StyleGroupStop},
         {SearchBackward, ControlRadio, "&Backward", 88, 66, 60, 10},
-        {108, ControlGroupBox, "Origin", 160, 42, 76, 38},
-        {SearchFromCursor, ControlRadio, "From &Cursor", 166, 54, 66, 10, StyleGroup},
+        {108, ControlGroupBox, "Origin", 160, 42, 76, 38, StyleGroup},
+        {SearchFromCursor, ControlRadio, "From &Cursor", 166, 54, 66, 10, StyleGroupStop},
         {SearchEntireScope, ControlRadio, "&Entire Scope", 166, 66, 66, 10},
-        {111, ControlGroupBox, "Format", 4, 84, 150, 64},
-        {112, ControlRadio, "S8", 10, 96, 32, 10, StyleGroup},
+        {111, ControlGroupBox, "Format", 4, 84, 150, 64, StyleGroup},
+        {112, ControlRadio, "S8", 10, 96, 32, 10, StyleGroupStop},
         {113, ControlRadio, "U8", 10, 108, 32, 10},
         {114, ControlRadio, "S16", 44, 96, 32, 10},
         {115, ControlRadio, "U16", 44, 108, 32, 10},
@@ -42,19 +49,16 @@ std::vector<DialogControl> searchControls(bool replace)
         {119, ControlRadio, "FP64", 112, 108, 36, 10},
         {SearchFormatBaseDigits, ControlRadio, "Hex", 10, 122, 40, 10},
         {SearchFormatText, ControlRadio, "Text", 56, 122, 40, 10},
-        {518, ControlGroupBox, "Text Options", 160, 84, 76, 50},
-        {SearchTextAnsi, ControlRadio, "A&NSI / ASCII", 166, 96, 66, 10, StyleGroup},
+        {518, ControlGroupBox, "Text Options", 160, 84, 76, 50, StyleGroup},
+        {SearchTextAnsi, ControlRadio, "A&NSI / ASCII", 166, 96, 66, 10, StyleGroupStop},
         {SearchTextEbcdic, ControlRadio, "&EBCDIC", 166, 108, 66, 10},
         {SearchTextUnicode, ControlRadio, "&Unicode", 166, 120, 66, 10, StyleDisabled},
-        {IdCaseSensitive, ControlCheckBox, "C&ase Sensitive", 160, 138, 76, 10},
-        {IdOk, ControlDefaultButton, "O&K", 64, 156, 40, 14},
-        {IdCancel, ControlButton, "Cancel", 134, 156, 40, 14},
     };
-    if (replace) {
-        c.push_back({-1, ControlLabelRight, "New Text:", 4, 26, 58, 8});
-        c.push_back({IdNewText, ControlEdit, "", 64, 24, 170, 12});
-        c.push_back({IdPrompt, ControlCheckBox, "&Prompt to Replace", 4, 138, 80, 10});
-    }
+    c.insert(c.end(), groups.begin(), groups.end());
+    if (replace) c.push_back({IdPrompt, ControlCheckBox, "&Prompt to Replace", 4, 138, 80, 10, StyleGroupStop});
+    c.push_back({IdCaseSensitive, ControlCheckBox, "C&ase Sensitive", 160, 138, 76, 10, StyleGroupStop});
+    c.push_back({IdOk, ControlDefaultButton, "O&K", 64, 156, 40, 14, StyleTabStop});
+    c.push_back({IdCancel, ControlButton, "Cancel", 134, 156, 40, 14, StyleTabStop});
     return c;
 }
 

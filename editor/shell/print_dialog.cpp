@@ -15,17 +15,17 @@ enum {
 const DialogTemplate hexPrintTemplate = {
     "HexPrint", "VANtrel Print", 164, 104,
     {
-        {IdEntireFile, ControlCheckBox, "&Entire File", 10, 8, 70, 12},
+        {IdEntireFile, ControlCheckBox, "&Entire File", 10, 8, 70, 12, StyleTabStop},
         {IdOffsetLabel, ControlLabel, "Offset", 10, 30, 28, 8},
-        {IdOffset, ControlEdit, "", 40, 28, 64, 12},
-        {IdOffsetSecond, ControlRadio, "Hex", 112, 24, 44, 10, StyleGroup},
+        {IdOffset, ControlEdit, "", 40, 28, 64, 12, StyleTabStop},
+        {IdOffsetSecond, ControlRadio, "Hex", 112, 24, 44, 10, StyleGroupStop},
         {IdOffsetDecimal, ControlRadio, "Decimal", 112, 35, 44, 10},
-        {IdCountLabel, ControlLabel, "Count", 10, 56, 28, 8},
-        {IdCount, ControlEdit, "", 40, 54, 64, 12},
-        {IdCountSecond, ControlRadio, "Hex", 112, 50, 44, 10, StyleGroup},
+        {IdCountLabel, ControlLabel, "Count", 10, 56, 28, 8, StyleGroup},
+        {IdCount, ControlEdit, "", 40, 54, 64, 12, StyleTabStop},
+        {IdCountSecond, ControlRadio, "Hex", 112, 50, 44, 10, StyleGroupStop},
         {IdCountDecimal, ControlRadio, "Decimal", 112, 61, 44, 10},
-        {IdOk, ControlDefaultButton, "O&K", 30, 82, 44, 14},
-        {IdCancel, ControlButton, "Cancel", 90, 82, 44, 14},
+        {IdOk, ControlDefaultButton, "O&K", 30, 82, 44, 14, StyleGroupStop},
+        {IdCancel, ControlButton, "Cancel", 90, 82, 44, 14, StyleTabStop},
     },
 };
 

@@ -17,6 +17,10 @@ constexpr BoxPlace boxPlaces[valueBoxCount] = {
 
 ValueType boxType(int index) { return ValueType(300 + index); }
 
+// What refreshValueBoxes last put in each box. A box still holding it was not
+// edited: its text, "%g" rounded, need not read back to the bytes it came from.
+std::string filledText[valueBoxCount];
+
 } // namespace
 
 int valueBoxIndex(int control)
@@ -48,7 +52,8 @@ void refreshValueBoxes()
     for (int i = 0; i < valueBoxCount; ++i) {
         TypedValue value = readTypedValue(d.data, d.size, editorView.cursorOffset, boxType(i),
                                           editorView.byteSwapped);
-        setValueBoxText(valueBoxId(i), formatTypedValue(value, boxType(i), false));
+        filledText[i] = formatTypedValue(value, boxType(i), false);
+        setValueBoxText(valueBoxId(i), filledText[i]);
     }
 }
 
@@ -56,7 +61,9 @@ bool applyValueBox()
 {
     int index = valueBoxIndex(focusedControl());
     if (index < 0) return false;
-    std::string text = valueBoxText(valueBoxId(index)).substr(0, 255);
+    std::string text = valueBoxText(valueBoxId(index));
+    if (text == filledText[index]) return false;
+    text = text.substr(0, 255);
     TypedValue value;
     if (!parseTypedValue(text.c_str(), boxType(index), value)) return false;
     applyByteOrder(value, boxType(index), editorView.byteSwapped);

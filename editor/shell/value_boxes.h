@@ -12,5 +12,6 @@ void createValueBoxes();
 // Places the boxes in the value area for the current metrics and visibleRows.
 void placeValueBoxes();
 void refreshValueBoxes();
-// Writes the value typed in the focused box at the cursor; true when it was a number.
+// Writes the value typed in the focused box at the cursor; true when it was a
+// number. A box the user has not edited since it was filled writes nothing.
 bool applyValueBox();

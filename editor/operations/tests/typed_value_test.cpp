@@ -81,6 +81,16 @@ TEST(TypedValue, ParsesWithWrapSignAndStopRules)
         {"fp32 one and a half", "1.5", ValueType::FP32, true, "0000c03f"},
         {"fp64 exponent", "-2e3junk", ValueType::FP64, true, "0000000000409fc0"},
         {"fp32 no number", ".e5", ValueType::FP32, false, "00000000"},
+        {"fp64 point first", " -.5", ValueType::FP64, true, "000000000000e0bf"},
+        {"fp64 exponent without digits stops before the e", "2e+x", ValueType::FP64, true, "0000000000000040"},
+        {"fp32 nearest single", "0.1", ValueType::FP32, true, "cdcccc3d"},
+        {"fp64 too large is infinite", "1e999", ValueType::FP64, true, "000000000000f07f"},
+        {"fp32 too large is infinite", "-1e39", ValueType::FP32, true, "000080ff"},
+        {"fp32 hexadecimal reads its zero", "0x10", ValueType::FP32, true, "00000000"},
+        {"fp64 hexadecimal float reads its zero", "0x1p3", ValueType::FP64, true, "0000000000000000"},
+        {"fp32 infinity is no number", "inf", ValueType::FP32, false, "00000000"},
+        {"fp64 infinity is no number", "-Infinity", ValueType::FP64, false, "0000000000000000"},
+        {"fp64 not a number", "nan", ValueType::FP64, false, "0000000000000000"},
     };
     for (const ParseCase& c : cases) {
         TypedValue v;

@@ -45,13 +45,24 @@ enum DialogActionKind {
     ActionCheck,     // check box or radio button checked (radio: its group unchecked), then clicked
     ActionUncheck,   // check box unchecked, then clicked
     ActionClick,     // button pressed (also: OK is item 1, Cancel item 2)
-    ActionSelect     // list item whose text is `text` selected, then notified
+    ActionSelect,    // list item whose text is `text` selected, then notified
+    ActionKey,       // key `item` with `modifiers` pressed on the focused control (below)
+    ActionType       // `text` typed into the focused control
 };
 struct DialogAction {
     DialogActionKind kind;
     int item;
     std::string text;
+    unsigned modifiers = 0;
 };
+// The keyboard of a dialog, as on Windows. The first tab stop has the focus
+// when the dialog opens. Tab and Shift+Tab go to the next and previous tab
+// stop in template order (a radio group's stop is its checked button); an
+// edit box reached so has its text selected, and typing replaces a selection.
+// The arrow keys move within a radio group and check the button reached;
+// Space clicks the focused button; Enter presses the focused push button or
+// else the default one; Escape is Cancel. Text typed into a control that is
+// not an edit box is lost.
 // Actions for the next opening of the dialog with this template name. When a
 // dialog has played all its actions and is still open, Cancel is pressed.
 void queueDialogActions(const std::string& dialogName, const std::vector<DialogAction>& actions);
@@ -77,6 +88,9 @@ const std::vector<RecordedMessage>& recordedMessages();
 const std::vector<BeepKind>& recordedBeeps();
 const std::vector<RecordedChooser>& recordedChoosers();
 const std::vector<std::string>& recordedDialogs(); // template names in opening order
+// The controls that had the focus in the last dialog, from its first focus on,
+// one entry per focus change.
+const std::vector<int>& recordedDialogFocus();
 // An item of the last dialog as it stood when it opened (after its procedure's
 // set-up); false when that dialog had no such item.
 bool openedDialogItem(int item, std::string& text, bool& checked);

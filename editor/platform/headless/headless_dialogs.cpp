@@ -64,6 +64,9 @@ struct Dialog {
     std::vector<DialogItem> items;
     bool ended = false;
     int result = 0;
+    int focus = -1;             // index of the focused item, -1 for none
+    bool focusSet = false;      // the procedure chose the first focus itself
+    bool textSelected = false;  // the focused edit's text is selected
 
     DialogItem* find(int id)
     {
@@ -77,23 +80,130 @@ namespace {
 
 void problem(const std::string& text) { hl().problems.push_back(text); }
 
-// Unchecks the other radio buttons of the group that holds `index`.
-void checkInGroup(Dialog* dialog, size_t index)
+// The radio group that holds `index`: its first and one past its last item.
+void radioGroup(const Dialog* dialog, size_t index, size_t& first, size_t& end)
 {
-    size_t first = index;
+    first = index;
     while (first > 0 && !(dialog->items[first].control.style & StyleGroup) &&
            dialog->items[first - 1].control.kind == ControlRadio)
         --first;
-    for (size_t i = first; i < dialog->items.size(); ++i) {
-        DialogItem& item = dialog->items[i];
-        if (item.control.kind != ControlRadio) break;
-        if (i > first && (item.control.style & StyleGroup)) break;
-        item.checked = i == index;
+    for (end = first + 1; end < dialog->items.size(); ++end) {
+        const DialogControl& c = dialog->items[end].control;
+        if (c.kind != ControlRadio || (c.style & StyleGroup)) break;
     }
+}
+
+// Unchecks the other radio buttons of the group that holds `index`.
+void checkInGroup(Dialog* dialog, size_t index)
+{
+    size_t first, end;
+    radioGroup(dialog, index, first, end);
+    for (size_t i = first; i < end; ++i) dialog->items[i].checked = i == index;
+}
+
+// Whether Tab stops at item i: an enabled tab stop; in a radio group the
+// checked button, or the template's stop while none is checked.
+bool isTabStop(const Dialog* dialog, size_t i)
+{
+    const DialogItem& item = dialog->items[i];
+    if (!item.enabled) return false;
+    if (item.control.kind != ControlRadio) return (item.control.style & StyleTabStop) != 0;
+    size_t first, end;
+    radioGroup(dialog, i, first, end);
+    bool anyChecked = false;
+    for (size_t k = first; k < end; ++k) anyChecked |= dialog->items[k].checked;
+    return anyChecked ? item.checked : (item.control.style & StyleTabStop) != 0;
+}
+
+void setFocus(Dialog* dialog, size_t index, bool selectText)
+{
+    dialog->focus = int(index);
+    dialog->textSelected = selectText && dialog->items[index].control.kind == ControlEdit;
+    hl().dialogFocus.push_back(dialog->items[index].control.id);
+}
+
+// The next (or previous) tab stop after the focus, wrapping around.
+void tabToNext(Dialog* dialog, bool backward)
+{
+    const int n = int(dialog->items.size());
+    for (int step = 1; step <= n; ++step) {
+        int i = dialog->focus < 0 ? (backward ? n - step : step - 1)
+                                  : (dialog->focus + (backward ? n - step : step)) % n;
+        if (isTabStop(dialog, size_t(i))) {
+            setFocus(dialog, size_t(i), true);
+            return;
+        }
+    }
+}
+
+void click(Dialog* dialog, size_t index, DialogProc proc, void* context)
+{
+    DialogItem& item = dialog->items[index];
+    if (item.control.kind == ControlRadio) checkInGroup(dialog, index);
+    else if (item.control.kind == ControlCheckBox) item.checked = !item.checked;
+    proc(dialog, DialogCommand, item.control.id, context);
+}
+
+void pressDialogKey(Dialog* dialog, int key, unsigned modifiers, DialogProc proc, void* context)
+{
+    DialogItem* focused = dialog->focus >= 0 ? &dialog->items[size_t(dialog->focus)] : nullptr;
+    const ControlKind kind = focused ? focused->control.kind : ControlLabel;
+    switch (key) {
+    case KeyTab:
+        tabToNext(dialog, modifiers & ModShift);
+        return;
+    case KeyEscape:
+        proc(dialog, DialogCommand, AnswerCancel, context);
+        return;
+    case KeyEnter:
+        if (kind == ControlButton || kind == ControlDefaultButton) {
+            proc(dialog, DialogCommand, focused->control.id, context);
+            return;
+        }
+        for (const DialogItem& item : dialog->items)
+            if (item.control.kind == ControlDefaultButton && item.enabled) {
+                proc(dialog, DialogCommand, item.control.id, context);
+                return;
+            }
+        return;
+    case ' ':
+        if (kind == ControlButton || kind == ControlDefaultButton || kind == ControlCheckBox || kind == ControlRadio)
+            click(dialog, size_t(dialog->focus), proc, context);
+        return;
+    case KeyUp: case KeyLeft: case KeyDown: case KeyRight: {
+        if (kind != ControlRadio) return;
+        const bool forward = key == KeyDown || key == KeyRight;
+        size_t first, end;
+        radioGroup(dialog, size_t(dialog->focus), first, end);
+        const size_t n = end - first, at = size_t(dialog->focus) - first;
+        for (size_t step = 1; step < n; ++step) {
+            size_t next = first + (at + (forward ? step : n - step)) % n;
+            if (!dialog->items[next].enabled) continue;
+            setFocus(dialog, next, false);
+            click(dialog, next, proc, context);
+            return;
+        }
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void typeIntoDialog(Dialog* dialog, const std::string& text)
+{
+    if (dialog->focus < 0) return;
+    DialogItem& item = dialog->items[size_t(dialog->focus)];
+    if (item.control.kind != ControlEdit) return;
+    if (dialog->textSelected) item.text.clear();
+    dialog->textSelected = false;
+    item.text += text;
 }
 
 void playAction(Dialog* dialog, const DialogAction& action, DialogProc proc, void* context)
 {
+    if (action.kind == ActionKey) return pressDialogKey(dialog, action.item, action.modifiers, proc, context);
+    if (action.kind == ActionType) return typeIntoDialog(dialog, action.text);
     const std::string where = std::string(dialog->source->name) + " item " + std::to_string(action.item);
     DialogItem* item = dialog->find(action.item);
     if (!item) {
@@ -104,13 +214,22 @@ void playAction(Dialog* dialog, const DialogAction& action, DialogProc proc, voi
         problem(where + ": item is disabled");
         return;
     }
+    // The user's mouse goes to the item, which takes the focus.
+    const size_t index = size_t(item - dialog->items.data());
+    if (item->control.kind != ControlLabel && item->control.kind != ControlLabelRight &&
+        item->control.kind != ControlLabelCentre && item->control.kind != ControlGroupBox &&
+        item->control.kind != ControlIcon && int(index) != dialog->focus)
+        setFocus(dialog, index, false);
     switch (action.kind) {
+    case ActionKey:
+    case ActionType:
+        return; // played above
     case ActionSetText:
         item->text = action.text;
         return;
     case ActionCheck:
         if (item->control.kind == ControlRadio)
-            checkInGroup(dialog, size_t(item - dialog->items.data()));
+            checkInGroup(dialog, index);
         else
             item->checked = true;
         break;
@@ -119,7 +238,7 @@ void playAction(Dialog* dialog, const DialogAction& action, DialogProc proc, voi
         break;
     case ActionClick:
         if (item->control.kind == ControlRadio)
-            checkInGroup(dialog, size_t(item - dialog->items.data()));
+            checkInGroup(dialog, index);
         else if (item->control.kind == ControlCheckBox)
             item->checked = !item->checked;
         break;
@@ -152,7 +271,9 @@ int runDialog(const DialogTemplate& dialogTemplate, DialogProc proc, void* conte
         item.enabled = !(control.style & StyleDisabled);
         dialog.items.push_back(item);
     }
+    h.dialogFocus.clear();
     proc(&dialog, DialogInit, 0, context);
+    if (!dialog.focusSet) tabToNext(&dialog, false);
     h.openedItems.clear();
     for (const DialogItem& item : dialog.items)
         if (item.control.id != -1)
@@ -234,7 +355,13 @@ int dialogListSelection(Dialog* dialog, int item)
 }
 
 void setDialogItemLargeFont(Dialog*, int, const char*, int) {}
-void focusDialogItem(Dialog*, int) {}
+void focusDialogItem(Dialog* dialog, int item)
+{
+    dialog->focusSet = true;
+    if (DialogItem* it = dialog->find(item)) setFocus(dialog, size_t(it - dialog->items.data()), true);
+}
+
+const std::vector<int>& recordedDialogFocus() { return hl().dialogFocus; }
 
 // ---------------------------------------------------------------------------
 // Message boxes, beeps, cursor, choosers

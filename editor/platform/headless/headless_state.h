@@ -49,6 +49,7 @@ struct Headless {
     std::vector<BeepKind> beeps;
     std::vector<RecordedChooser> choosers;
     std::vector<std::string> dialogs;
+    std::vector<int> dialogFocus;
     std::map<int, std::pair<std::string, bool>> openedItems;
     std::vector<std::string> problems;
     int helpShown = 0;

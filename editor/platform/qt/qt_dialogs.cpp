@@ -10,12 +10,14 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <iterator>
 #include <map>
 #include <vector>
@@ -141,9 +143,11 @@ struct Dialog {
     void* context = nullptr;
     std::map<int, QWidget*> items;
     std::map<int, ControlKind> kinds;
-    // Radio groups: each radio's id maps to the ids of its group.
+    std::map<int, unsigned> styles;
+    // Radio groups: each radio's id maps to the ids of its group, in template order.
     std::map<int, std::vector<int>> radioGroups;
     bool ended = false;
+    bool focusSet = false; // the procedure chose the first focus itself
     int result = 0;
 };
 
@@ -192,6 +196,56 @@ QWidget* itemWidget(Dialog* d, int item) {
 void sendCommand(Dialog* d, int item) {
     if (!d->ended && d->proc) d->proc(d, DialogCommand, item, d->context);
 }
+
+// Tab follows the template: widgets are made in its order, so Qt's focus chain
+// is that order, and only tab stops take Tab focus. A radio group has one
+// stop: its checked button, or the template's stop while none is checked.
+void setTabStops(Dialog* d, const std::vector<int>& group) {
+    bool anyChecked = false;
+    for (int id : group)
+        if (auto* b = qobject_cast<QAbstractButton*>(itemWidget(d, id))) anyChecked |= b->isChecked();
+    for (int id : group) {
+        auto* b = qobject_cast<QAbstractButton*>(itemWidget(d, id));
+        if (!b) continue;
+        const bool stop = anyChecked ? b->isChecked() : (d->styles[id] & StyleTabStop) != 0;
+        b->setFocusPolicy(stop ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+}
+
+// The arrow keys move within a radio group and check the button they reach,
+// wrapping at its ends; disabled buttons are passed over.
+class RadioArrows : public QObject {
+public:
+    RadioArrows(Dialog* d, QObject* parent) : QObject(parent), d_(d) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const bool forward = key == Qt::Key_Down || key == Qt::Key_Right;
+        if (!forward && key != Qt::Key_Up && key != Qt::Key_Left) return false;
+        int id = 0;
+        for (const auto& [itemId, w] : d_->items)
+            if (w == watched) id = itemId;
+        const std::vector<int>& group = d_->radioGroups[id];
+        const auto at = std::find(group.begin(), group.end(), id);
+        if (at == group.end()) return false;
+        const int n = static_cast<int>(group.size());
+        const int from = static_cast<int>(at - group.begin());
+        for (int step = 1; step < n; ++step) {
+            const int next = group[static_cast<size_t>((from + (forward ? step : n - step)) % n)];
+            auto* b = qobject_cast<QAbstractButton*>(itemWidget(d_, next));
+            if (!b || !b->isEnabled()) continue;
+            b->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            b->click();
+            break;
+        }
+        return true;
+    }
+
+private:
+    Dialog* d_;
+};
 
 } // namespace
 
@@ -295,20 +349,36 @@ int runDialog(const DialogTemplate& t, DialogProc proc, void* context) {
         if (c.kind != ControlDropList) w->setGeometry(r);
         if (c.style & StyleDisabled) w->setEnabled(false);
         if (c.kind == ControlGroupBox) w->lower();
+        if (w->focusPolicy() != Qt::NoFocus)
+            w->setFocusPolicy((c.style & StyleTabStop) ? Qt::StrongFocus : Qt::ClickFocus);
+        if (c.id >= 0) w->setObjectName(QStringLiteral("item%1").arg(c.id));
         d.items[id] = w;
         d.kinds[id] = c.kind;
+        d.styles[id] = c.style;
     }
     closeGroup();
 
-    // The first edit box takes the focus, as the first tab stop would.
-    for (const DialogControl& c : t.controls) {
-        if (c.kind == ControlEdit) {
-            if (QWidget* w = itemWidget(&d, c.id)) { w->setFocus(); static_cast<QLineEdit*>(w)->selectAll(); }
+    auto* arrows = new RadioArrows(&d, &window);
+    for (const auto& [id, group] : d.radioGroups) {
+        QWidget* w = itemWidget(&d, id);
+        w->installEventFilter(arrows);
+        QObject::connect(static_cast<QRadioButton*>(w), &QRadioButton::toggled, &window,
+                         [&d, id] { setTabStops(&d, d.radioGroups[id]); });
+        setTabStops(&d, group);
+    }
+
+    if (proc) proc(&d, DialogInit, 0, context);
+    if (d.ended) return d.result;
+    // The first tab stop that can take the focus gets it, an edit box with its
+    // text selected, as in a Windows dialog.
+    if (!d.focusSet) {
+        for (const DialogControl& c : t.controls) {
+            QWidget* w = itemWidget(&d, c.id);
+            if (!w || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus)) continue;
+            focusDialogItem(&d, c.id);
             break;
         }
     }
-    if (proc) proc(&d, DialogInit, 0, context);
-    if (d.ended) return d.result;
     window.exec();
     return d.result;
 }
@@ -389,6 +459,7 @@ void setDialogItemLargeFont(Dialog* dialog, int item, const char* face, int heig
 }
 
 void focusDialogItem(Dialog* dialog, int item) {
+    dialog->focusSet = true;
     if (QWidget* w = itemWidget(dialog, item)) {
         w->setFocus();
         if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();

@@ -175,6 +175,27 @@ TEST_F(ShellTest, EnterWritesTheFocusedBoxAndEscapeDiscards)
     });
 }
 
+TEST_F(ShellTest, EnterInABoxNotEditedWritesNothing)
+{
+    // "%g" keeps six digits: the FP32 and FP64 texts of these bytes do not read back to them.
+    const std::vector<uint8_t> bytes = {1, 2, 3, 4, 5, 6, 7, 8};
+    runOn(bytes, [&] {
+        for (bool swap : {false, true}) {
+            if (swap) pressKey('W', ModAlt);
+            for (int box = 0; box < valueBoxCount; ++box) {
+                SCOPED_TRACE(box);
+                for (int i = 0; i <= box; ++i) pressKey(KeyTab);
+                ASSERT_EQ(focusedControl(), valueBoxId(box));
+                pressKey(KeyEnter);
+                EXPECT_EQ(focusedControl(), 0);
+                EXPECT_EQ(std::vector<uint8_t>(editorDocument.data, editorDocument.data + 8), bytes);
+                EXPECT_FALSE(editorDocument.modified);
+                EXPECT_EQ(statusLine().substr(38, 3), "   ");
+            }
+        }
+    });
+}
+
 TEST_F(ShellTest, ValueBoxTextThatIsNoNumberChangesNothing)
 {
     runOn({5, 6}, [&] {

@@ -1,4 +1,6 @@
 // moveCursor, page moves, the scroll bar, mouse hit-testing and the partial redraws.
+#include <cstdio>
+
 #include "commands.h"
 #include "navigation.h"
 #include "shell.h"
@@ -199,13 +201,54 @@ TEST_F(ShellTest, MouseHitTesting)
 
 TEST_F(ShellTest, ClickClearsTypedDigits)
 {
+    // Also a click that selects nothing clears the digits, and the status line with them.
+    struct Case {
+        const char* name;
+        int column, row;
+        uint32_t cursor;
+    } cases[] = {
+        {"on a cell", 15, 0, 2},
+        {"on the offset column", 3, 0, 0},
+        {"beyond the end of the document", 13, 5, 0},
+    };
     runOn(countingBytes(40), [&] {
-        typeChar('7');
-        EXPECT_EQ(statusLine().substr(27, 4), "[7 ]");
-        clickCell(MouseLeft, 15, 0);
-        EXPECT_EQ(editorView.pendingCount, 0u);
-        EXPECT_EQ(statusLine().substr(27, 4), "[  ]");
-        EXPECT_EQ(editorDocument.data[0], 0);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            pressKey(KeyHome, ModCtrl);
+            typeChar('7');
+            EXPECT_EQ(statusLine().substr(27, 4), "[7 ]");
+            clickCell(MouseLeft, c.column, c.row);
+            EXPECT_EQ(editorView.pendingCount, 0u);
+            EXPECT_EQ(statusLine().substr(27, 4), "[  ]");
+            EXPECT_EQ(editorView.cursorOffset, c.cursor);
+            EXPECT_EQ(editorDocument.data[0], 0);
+        }
+    });
+}
+
+TEST_F(ShellTest, ArrowAfterTheWindowGotShorterRedrawsEveryRow)
+{
+    runOn(countingBytes(16 * 50), [&] {
+        for (int i = 0; i < 19; ++i) pressKey(KeyDown);
+        const int lh = editorView.lineHeight;
+        resizeClient(600, lh / 3 + editorWindow.statusAreaHeight + 10 * lh);
+        ASSERT_EQ(editorView.visibleRows, 10);
+        // The cursor row 19 is below the window: one key moves the top row by ten.
+        pressKey(KeyRight);
+        ASSERT_EQ(editorView.topRow, 10u);
+        for (int r = 0; r < 10; ++r) {
+            SCOPED_TRACE(r);
+            char offset[16];
+            std::snprintf(offset, sizeof offset, "%08x", (10 + r) * 16);
+            EXPECT_EQ(dataRow(r).substr(0, 8), offset);
+        }
+        // A click changes the byte under the mouse: the second of visible row 3.
+        clickCell(MouseLeft, 13, 3);
+        EXPECT_EQ(editorView.cursorOffset, 13u * 16 + 1);
+        EXPECT_EQ(screenText(13, 3, 2), "d1");
+        typeText("ee");
+        EXPECT_EQ(editorDocument.data[13 * 16 + 1], 0xEE);
+        EXPECT_EQ(screenText(13, 3, 2), "ee");
     });
 }
 

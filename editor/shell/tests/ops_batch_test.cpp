@@ -44,6 +44,43 @@ TEST_F(OpsBatchTest, ReplaceAllAndSave)
     EXPECT_EQ(readText(file), "xyzxyz-xyzxyz");
 }
 
+TEST_F(OpsBatchTest, FloatsReadOnlyDecimalNumbers)
+{
+    // Eight 0x11 bytes, little-endian values. "0x10" reads 0 and "inf" or "nan"
+    // are no number: a box given one writes nothing, a search or fill uses 0.
+    std::string file = writeFile("f.bin", std::vector<uint8_t>(8, 0x11));
+    const std::string erase = "key Backspace Backspace Backspace Backspace Backspace Backspace Backspace "
+                              "Backspace Backspace Backspace Backspace Backspace Backspace Backspace\n";
+    std::string script = "key Tab Tab Tab Tab Tab Tab Tab\n" + erase +
+                         "type 0x10\nkey Enter\n"
+                         "dialog BlockFill text 103 4\ndialog BlockFill check 105\n"
+                         "dialog BlockFill text 102 1\ndialog BlockFill check 107\n"
+                         "dialog BlockFill text 101 nan\ndialog BlockFill check 118\ndialog BlockFill ok\n"
+                         "key Alt+K\n"
+                         "dialog Find text 101 -inf\ndialog Find check 119\ndialog Find check 106\n"
+                         "dialog Find check 110\ndialog Find check 103\ndialog Find ok\nkey Alt+S\n"
+                         "key Tab Tab Tab Tab Tab Tab Tab Tab\n" + erase +
+                         "type inf\nkey Enter\nkey F2\n";
+    EXPECT_EQ(runScript(script, file), 0) << output;
+    EXPECT_EQ(output.find("Not Found"), std::string::npos) << output;
+    EXPECT_EQ(readFile(file), std::vector<uint8_t>(8, 0));
+}
+
+TEST_F(OpsBatchTest, ReplaceTypedWithTabBetweenTheTexts)
+{
+    // The user types the pattern, Tab, then the replacement: Tab leads from
+    // "Text to Replace:" to "New Text:", so no match is replaced by nothing.
+    std::string file = writeFile("t.bin", text("abab-abab"));
+    std::string script = std::string(variableLength) +
+                         "dialog Replace type ab\ndialog Replace key Tab\ndialog Replace type xyz\n"
+                         "dialog Replace check 103\ndialog Replace check 106\ndialog Replace check 110\n"
+                         "dialog Replace check 121\ndialog Replace check 515\ndialog Replace uncheck 124\n"
+                         "dialog Replace ok\n"
+                         "key Alt+R\nkey F2\n";
+    EXPECT_EQ(runScript(script, file), 0) << output;
+    EXPECT_EQ(readText(file), "xyzxyz-xyzxyz");
+}
+
 TEST_F(OpsBatchTest, SearchReportsNotFound)
 {
     std::string file = writeFile("s.bin", text("hello"));

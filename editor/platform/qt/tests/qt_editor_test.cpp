@@ -1,5 +1,6 @@
 // The real program on the Qt backend, driven through the toolkit's own events
 // (offscreen platform): keys, the Goto dialog, the value boxes and closing.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
@@ -26,7 +27,9 @@
 #include <iterator>
 #include <vector>
 
+#include "dialog_tab_stops.h"
 #include "editor_state.h"
+#include "print_dialog.h"
 #include "qt_backend.h"
 #include "shell.h"
 #include "surface.h"
@@ -88,6 +91,11 @@ QRadioButton* radioWithText(QWidget* w, const QString& text) {
     for (QRadioButton* b : w->findChildren<QRadioButton*>())
         if (b->text() == text) return b;
     return nullptr;
+}
+
+// The id of a dialog control: runDialog names each widget "item" and its id.
+int itemId(QWidget* w) {
+    return w && w->objectName().startsWith(QStringLiteral("item")) ? w->objectName().mid(4).toInt() : 0;
 }
 
 QWidget* surface() { return qtMainWindow()->findChild<QWidget*>(QStringLiteral("surface")); }
@@ -367,6 +375,85 @@ TEST(QtEditor, MinimisedCaptionShowsTheFileNameRestoredThePath) {
         settle();
         EXPECT_EQ(w->windowTitle(), "VANtrel - " + path);
         w->close();
+    });
+    EXPECT_EQ(editorMain(file.string()), 0);
+}
+
+TEST(QtEditor, TabInEveryDialogFollowsTheLayout) {
+    Workspace ws;
+    const fs::path file = ws.write("tabs.bin", counting(64));
+
+    QTimer::singleShot(0, [&] {
+        settle();
+        onCommand(127);  // variable length: Block Delete opens
+        printRange.entireFile = false;
+        for (const DialogTabStops& dialog : dialogTabStops()) {
+            SCOPED_TRACE(dialog.name);
+            std::vector<int> seen, expected;
+            whenModalOpens([&](QWidget* window) {
+                EXPECT_EQ(window->objectName(), QString::fromLatin1(dialog.name));
+                // A radio group's stop is its checked button, or its first while none is.
+                for (const TabStop& stop : dialog.stops) {
+                    int id = stop.first;
+                    for (int k = stop.first; k <= stop.last && stop.first != stop.last; ++k) {
+                        auto* b = window->findChild<QAbstractButton*>(QStringLiteral("item%1").arg(k));
+                        if (b && b->isChecked()) id = k;
+                    }
+                    expected.push_back(id);
+                }
+                expected.push_back(expected.front());
+                seen.push_back(itemId(window->focusWidget()));
+                for (size_t i = 0; i < dialog.stops.size(); ++i) {
+                    QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+                    seen.push_back(itemId(window->focusWidget()));
+                }
+                QTest::keyClick(window->focusWidget(), Qt::Key_Escape);
+            });
+            onCommand(dialog.command);
+            EXPECT_EQ(seen, expected);
+        }
+        qtMainWindow()->close();
+    });
+    EXPECT_EQ(editorMain(file.string()), 0);
+}
+
+TEST(QtEditor, ReplaceTypedWithTabAndArrowsInItsGroups) {
+    Workspace ws;
+    const fs::path file = ws.write("replace.bin", {'a', 'b', 'a', 'b', '-', 'a', 'b', 'a', 'b'});
+
+    QTimer::singleShot(0, [&] {
+        settle();
+        onCommand(127);  // variable length
+        // The pattern, Tab, the replacement; Tab to the Scope group, Down checks
+        // Selected, Up goes back to Global; Shift+Tab twice returns to the
+        // pattern. The prompt is cleared with a click, and OK pressed.
+        whenModalOpens([](QWidget* window) {
+            auto id = [window] { return itemId(window->focusWidget()); };
+            EXPECT_EQ(id(), 101);
+            QTest::keyClicks(window->focusWidget(), QStringLiteral("ab"));
+            QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(id(), 123);
+            QTest::keyClicks(window->focusWidget(), QStringLiteral("xyz"));
+            QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(id(), 103);
+            QTest::keyClick(window->focusWidget(), Qt::Key_Down);
+            EXPECT_EQ(id(), 104);
+            EXPECT_TRUE(window->findChild<QAbstractButton*>(QStringLiteral("item104"))->isChecked());
+            QTest::keyClick(window->focusWidget(), Qt::Key_Up);
+            EXPECT_EQ(id(), 103);
+            EXPECT_FALSE(window->findChild<QAbstractButton*>(QStringLiteral("item104"))->isChecked());
+            QTest::keyClick(window->focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+            QTest::keyClick(window->focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+            EXPECT_EQ(id(), 101);
+            auto* prompt = window->findChild<QAbstractButton*>(QStringLiteral("item124"));
+            if (prompt->isChecked()) QTest::mouseClick(prompt, Qt::LeftButton);
+            QTest::mouseClick(buttonWithText(window, QStringLiteral("O&K")), Qt::LeftButton);
+        });
+        onCommand(204);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(editorDocument.data), editorDocument.size),
+                  "xyzxyz-xyzxyz");
+        editorDocument.modified = false;
+        qtMainWindow()->close();
     });
     EXPECT_EQ(editorMain(file.string()), 0);
 }
