@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 int champ_entete(const uint8_t* octets, int nombre) {
     int valeur = octets[0] + 256 * octets[1];
@@ -11,21 +12,29 @@ int champ_entete(const uint8_t* octets, int nombre) {
     return valeur;
 }
 
-// Whole-file read into memory; false when the file cannot be opened or read.
+// Opens a regular file for reading. Anything else (a directory, a device, a
+// pipe) is refused before it is opened: its size means nothing and reading
+// it may fail, block or never end.
+static FILE* ouvrir_fichier_regulier(const char* chemin, std::uintmax_t& taille) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(chemin, ec)) return nullptr;
+    taille = std::filesystem::file_size(chemin, ec);
+    if (ec) taille = 0;
+    return std::fopen(chemin, "rb");
+}
+
+// Whole-file read into memory; false when the file is not a regular file or
+// cannot be opened or read.
 static bool lire_fichier(const char* chemin, std::vector<char>& contenu) {
-    FILE* f = std::fopen(chemin, "rb");
+    std::uintmax_t taille = 0;
+    FILE* f = ouvrir_fichier_regulier(chemin, taille);
     if (!f) return false;
     contenu.clear();
-    bool ok = true;
-    if (std::fseek(f, 0, SEEK_END) == 0) {
-        long taille = std::ftell(f);
-        if (taille > 0) contenu.reserve(static_cast<size_t>(taille));
-        std::rewind(f);
-    }
+    if (taille > 0 && taille <= contenu.max_size()) contenu.reserve(static_cast<size_t>(taille));
     char bloc[1 << 16];
     size_t lus;
     while ((lus = std::fread(bloc, 1, sizeof bloc, f)) > 0) contenu.insert(contenu.end(), bloc, bloc + lus);
-    if (std::ferror(f)) ok = false;
+    const bool ok = !std::ferror(f);
     std::fclose(f);
     return ok;
 }
@@ -55,7 +64,7 @@ static size_t analyser_entiers(const char* p, const char* fin, size_t nombre, in
     return lus;
 }
 
-bool charger_description(Description& d) {
+bool lire_champs_description(Description& d) {
     std::vector<char> contenu;
     if (!lire_fichier(CHEMIN_DESCRIPTION, contenu)) return false;
     int v[4];
@@ -64,11 +73,17 @@ bool charger_description(Description& d) {
     d.taille_image = v[1];
     d.largeur = v[2];
     d.hauteur = v[3];
+    return true;
+}
+
+bool description_coherente(const Description& d) {
     if (d.largeur < 1 || d.largeur > DIMENSION_MAX || d.hauteur < 1 || d.hauteur > DIMENSION_MAX) return false;
     if (d.taille_fichier < 0 || d.taille_fichier > TAILLE_MAX) return false;
     int64_t attendu = static_cast<int64_t>(d.hauteur) * octets_par_ligne(d.largeur);
     return d.taille_image == attendu && d.taille_image <= d.taille_fichier;
 }
+
+bool charger_description(Description& d) { return lire_champs_description(d) && description_coherente(d); }
 
 bool ecrire_description(const Description& d) {
     FILE* f = std::fopen(CHEMIN_DESCRIPTION, "wb");
@@ -147,7 +162,8 @@ bool valeurs_octets(const int* tableau, size_t nombre) {
 
 bool lire_entete(int longueur, std::vector<uint8_t>& entete) {
     entete.assign(longueur > 0 ? static_cast<size_t>(longueur) : 0, 0);
-    FILE* f = std::fopen(CHEMIN_IMAGE_G, "rb");
+    std::uintmax_t taille;
+    FILE* f = ouvrir_fichier_regulier(CHEMIN_IMAGE_G, taille);
     if (!f) return false;
     if (!entete.empty()) {
         size_t lus = std::fread(entete.data(), 1, entete.size(), f);
@@ -195,7 +211,11 @@ void quitter_fichier_manquant(const char* chemin) {
 }
 
 void description_ou_quitter(Description& d) {
-    if (!charger_description(d)) quitter_fichier_manquant(CHEMIN_DESCRIPTION);
+    if (!lire_champs_description(d)) quitter_fichier_manquant(CHEMIN_DESCRIPTION);
+    if (description_coherente(d)) return;
+    std::printf("ERREUR: fichier %s incoherent\n", CHEMIN_DESCRIPTION);
+    std::fflush(stdout);
+    std::exit(-1);
 }
 
 void table_ou_quitter(const char* chemin, size_t nombre, int* tableau) {
@@ -219,4 +239,10 @@ void ecriture_ou_quitter(bool reussie, const char* chemin) {
     std::printf("ERREUR: impossible d'ecrire le fichier %s\n", chemin);
     std::fflush(stdout);
     std::exit(-1);
+}
+
+int quitter_sur_exception() {
+    std::printf("ERREUR: memoire insuffisante\n");
+    std::fflush(stdout);
+    return -1;
 }

@@ -37,9 +37,16 @@ inline int64_t octets_par_ligne(int64_t largeur) { return 3 * largeur + bourrage
 // selector -> -1; also -1 when the file is missing or short.
 int lire_description(int selecteur);
 
-// Reads the whole description and checks that it describes an image the
-// programs can hold: dimensions 1..65535, sizes within 3 header bytes,
+// Reads the four integers of the description, unchecked. False when the
+// file is missing, not a regular file, or holds fewer than four numbers.
+bool lire_champs_description(Description& d);
+
+// True when the description can describe an image the programs can hold:
+// dimensions 1..65535, sizes within 3 header bytes,
 // taille_image = hauteur * (3*largeur + pad) <= taille_fichier.
+bool description_coherente(const Description& d);
+
+// lire_champs_description, then description_coherente.
 bool charger_description(Description& d);
 
 // Creates or empties the description and writes taille_fichier,
@@ -53,8 +60,8 @@ inline size_t nombre_pixels(const Description& d) {
 }
 
 // Reads `nombre` integers ("%d" semantics: any white space between them) into
-// tableau[0..nombre-1]. False when the file is missing, holds fewer values or
-// a token that is not a number.
+// tableau[0..nombre-1]. False when the file is missing or not a regular
+// file, holds fewer values or a token that is not a number.
 bool lire_table(const char* chemin, size_t nombre, int* tableau);
 
 // Creates or empties the file and writes each value with "%d\n".
@@ -68,7 +75,8 @@ bool ecrire_table_octets(const char* chemin, size_t nombre, const int* tableau);
 bool valeurs_octets(const int* tableau, size_t nombre);
 
 // The first `longueur` bytes of the left input image, zero-filled past its
-// end. False when the file cannot be opened (the buffer is then all zero).
+// end. False when it is not a regular file or cannot be opened (the buffer
+// is then all zero).
 bool lire_entete(int longueur, std::vector<uint8_t>& entete);
 
 // A byte of value 10 is always written as 11.
@@ -128,6 +136,7 @@ int attendre_touche();
 // Shared failure paths of the programs that read the workspace: each prints
 // a French message naming the file and ends the program with status -1.
 [[noreturn]] void quitter_fichier_manquant(const char* chemin);
+// Tells a missing or short description from one that describes no image.
 void description_ou_quitter(Description& d);
 void table_ou_quitter(const char* chemin, size_t nombre, int* tableau);
 // As table_ou_quitter, and also ends the program when a value is outside
@@ -135,3 +144,6 @@ void table_ou_quitter(const char* chemin, size_t nombre, int* tableau);
 void table_octets_ou_quitter(const char* chemin, size_t nombre, int* tableau);
 void entete_ou_quitter(int longueur, std::vector<uint8_t>& entete);
 void ecriture_ou_quitter(bool reussie, const char* chemin);
+// The handler of every main for an exception (memory exhausted): prints the
+// message and returns the failure status.
+int quitter_sur_exception();

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-int main() {
+int main() try {
     std::printf("                       ETAPE 1\n");
     std::printf("        Controle des images\n\n");
 
@@ -38,4 +38,6 @@ int main() {
 
     std::printf("Fin Partie 1\n\n");
     return 0;
+} catch (...) {
+    return quitter_sur_exception();
 }

@@ -50,7 +50,7 @@ void table(const char* chemin, const std::vector<int>& valeurs) {
 
 }  // namespace
 
-int main() {
+int main() try {
     Description d;
     description_ou_quitter(d);
     const size_t n = nombre_pixels(d);
@@ -94,4 +94,6 @@ int main() {
 
     std::printf("Fin Partie 2 \n\n");
     return 0;
+} catch (...) {
+    return quitter_sur_exception();
 }

@@ -64,7 +64,7 @@ void contours_combines(Travail& t, int type) {
 
 }  // namespace
 
-int main() {
+int main() try {
     Travail t;
     description_ou_quitter(t.d);
     const size_t n = nombre_pixels(t.d);
@@ -106,4 +106,6 @@ int main() {
 
     std::printf("\nFin Partie 3 \n\n");
     return 0;
+} catch (...) {
+    return quitter_sur_exception();
 }

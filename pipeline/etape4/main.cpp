@@ -37,7 +37,7 @@ void ecrire_images(std::vector<int>& disparite, const std::vector<int>& gris, co
 
 }  // namespace
 
-int main() {
+int main() try {
     // Every input is read and checked before anything is written.
     Description d;
     description_ou_quitter(d);
@@ -72,4 +72,6 @@ int main() {
     ecrire_images(disparite, tables[NG], d, entete);
     std::printf("Fin Partie 4 \n\n");
     return 0;
+} catch (...) {
+    return quitter_sur_exception();
 }

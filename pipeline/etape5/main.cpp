@@ -21,7 +21,7 @@ void ecrire_image(const char* chemin, const std::vector<uint8_t>& image) {
 
 }  // namespace
 
-int main() {
+int main() try {
     // Every input is read and checked before anything is written.
     Description d;
     description_ou_quitter(d);
@@ -58,4 +58,6 @@ int main() {
     ecrire_image(CHEMIN_GRAPHIQUE, image_graphique(cellules.data(), d.largeur, d.hauteur, entete));
     std::printf("Fin Partie 5 \n\n");
     return 0;
+} catch (...) {
+    return quitter_sur_exception();
 }
