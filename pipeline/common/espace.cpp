@@ -85,13 +85,6 @@ bool description_coherente(const Description& d) {
 
 bool charger_description(Description& d) { return lire_champs_description(d) && description_coherente(d); }
 
-bool ecrire_description(const Description& d) {
-    FILE* f = std::fopen(CHEMIN_DESCRIPTION, "wb");
-    if (!f) return false;
-    bool ok = std::fprintf(f, "%d\n%d\n%d\n%d\n", d.taille_fichier, d.taille_image, d.largeur, d.hauteur) > 0;
-    return (std::fclose(f) == 0) && ok;
-}
-
 int lire_description(int selecteur) {
     std::vector<char> contenu;
     if (!lire_fichier(CHEMIN_DESCRIPTION, contenu)) return -1;
@@ -112,19 +105,38 @@ bool lire_table(const char* chemin, size_t nombre, int* tableau) {
     return analyser_entiers(contenu.data(), contenu.data() + contenu.size(), nombre, tableau) == nombre;
 }
 
-bool ecrire_fichier(const char* chemin, const uint8_t* octets, size_t nombre) {
-    FILE* f = std::fopen(chemin, "wb");
+// Writes one output through a temporary file recorded in `sorties`;
+// `remplir` writes the contents to the open stream and says whether all of
+// it went out.
+template <typename Remplir>
+static bool ecrire_sortie(Sorties& sorties, const char* chemin, Remplir remplir) {
+    std::string temporaire;
+    FILE* f = creer_temporaire(chemin, temporaire);
     if (!f) return false;
-    bool ok = std::fwrite(octets, 1, nombre, f) == nombre;
-    ok = (std::fclose(f) == 0) && ok;
-    return ok;
+    return fermer_sortie(sorties, chemin, temporaire, f, remplir(f));
+}
+
+// A single output put in place at once.
+template <typename Ecrire>
+static bool ecrire_seul(Ecrire ecrire) {
+    Sorties sorties;
+    std::string echec;
+    return ecrire(sorties) && valider_sorties(sorties, echec);
+}
+
+bool ecrire_description(Sorties& sorties, const Description& d) {
+    return ecrire_sortie(sorties, CHEMIN_DESCRIPTION, [&](FILE* f) {
+        return std::fprintf(f, "%d\n%d\n%d\n%d\n", d.taille_fichier, d.taille_image, d.largeur, d.hauteur) > 0;
+    });
+}
+
+bool ecrire_fichier(Sorties& sorties, const char* chemin, const uint8_t* octets, size_t nombre) {
+    return ecrire_sortie(sorties, chemin, [&](FILE* f) { return std::fwrite(octets, 1, nombre, f) == nombre; });
 }
 
 // Writes the values a block at a time, each with "%d\n" (after adding 256 to
 // a negative value when `octets` is set).
-static bool ecrire_valeurs(const char* chemin, size_t nombre, const int* tableau, bool octets) {
-    FILE* f = std::fopen(chemin, "wb");
-    if (!f) return false;
+static bool ecrire_valeurs(FILE* f, size_t nombre, const int* tableau, bool octets) {
     // At most 12 bytes per value.
     constexpr size_t PAR_BLOC = 1 << 14;
     std::vector<char> tampon(PAR_BLOC * 12);
@@ -142,16 +154,15 @@ static bool ecrire_valeurs(const char* chemin, size_t nombre, const int* tableau
         size_t n = static_cast<size_t>(p - tampon.data());
         ok = std::fwrite(tampon.data(), 1, n, f) == n;
     }
-    ok = (std::fclose(f) == 0) && ok;
     return ok;
 }
 
-bool ecrire_table(const char* chemin, size_t nombre, const int* tableau) {
-    return ecrire_valeurs(chemin, nombre, tableau, false);
+bool ecrire_table(Sorties& sorties, const char* chemin, size_t nombre, const int* tableau) {
+    return ecrire_sortie(sorties, chemin, [&](FILE* f) { return ecrire_valeurs(f, nombre, tableau, false); });
 }
 
-bool ecrire_table_octets(const char* chemin, size_t nombre, const int* tableau) {
-    return ecrire_valeurs(chemin, nombre, tableau, true);
+bool ecrire_table_octets(Sorties& sorties, const char* chemin, size_t nombre, const int* tableau) {
+    return ecrire_sortie(sorties, chemin, [&](FILE* f) { return ecrire_valeurs(f, nombre, tableau, true); });
 }
 
 bool valeurs_octets(const int* tableau, size_t nombre) {
@@ -182,7 +193,7 @@ void ajouter_entete(std::vector<uint8_t>& sortie, const std::vector<uint8_t>& en
 }
 
 // Common body of the two writers: three components per pixel, zero padding.
-static bool ecrire_image(const char* chemin, const int* rouge, const int* vert, const int* bleu,
+static bool ecrire_image(Sorties& sorties, const char* chemin, const int* rouge, const int* vert, const int* bleu,
                          int largeur, int hauteur, const std::vector<uint8_t>& entete, bool avertir) {
     if (largeur < 0 || hauteur < 0) return false;
     const std::vector<uint8_t> sortie =
@@ -191,17 +202,45 @@ static bool ecrire_image(const char* chemin, const int* rouge, const int* vert, 
             bgr[1] = vert[k];
             bgr[2] = rouge[k];
         });
-    return ecrire_fichier(chemin, sortie.data(), sortie.size());
+    return ecrire_fichier(sorties, chemin, sortie.data(), sortie.size());
+}
+
+bool ecrire_image_grise(Sorties& sorties, const char* chemin, const int* valeurs, int largeur, int hauteur,
+                        const std::vector<uint8_t>& entete, bool avertir) {
+    return ecrire_image(sorties, chemin, valeurs, valeurs, valeurs, largeur, hauteur, entete, avertir);
+}
+
+bool ecrire_image_couleur(Sorties& sorties, const char* chemin, const int* rouge, const int* vert,
+                          const int* bleu, int largeur, int hauteur, const std::vector<uint8_t>& entete) {
+    return ecrire_image(sorties, chemin, rouge, vert, bleu, largeur, hauteur, entete, false);
+}
+
+bool ecrire_description(const Description& d) {
+    return ecrire_seul([&](Sorties& s) { return ecrire_description(s, d); });
+}
+
+bool ecrire_table(const char* chemin, size_t nombre, const int* tableau) {
+    return ecrire_seul([&](Sorties& s) { return ecrire_table(s, chemin, nombre, tableau); });
+}
+
+bool ecrire_table_octets(const char* chemin, size_t nombre, const int* tableau) {
+    return ecrire_seul([&](Sorties& s) { return ecrire_table_octets(s, chemin, nombre, tableau); });
+}
+
+bool ecrire_fichier(const char* chemin, const uint8_t* octets, size_t nombre) {
+    return ecrire_seul([&](Sorties& s) { return ecrire_fichier(s, chemin, octets, nombre); });
 }
 
 bool ecrire_image_grise(const char* chemin, const int* valeurs, int largeur, int hauteur,
                         const std::vector<uint8_t>& entete, bool avertir) {
-    return ecrire_image(chemin, valeurs, valeurs, valeurs, largeur, hauteur, entete, avertir);
+    return ecrire_seul(
+        [&](Sorties& s) { return ecrire_image_grise(s, chemin, valeurs, largeur, hauteur, entete, avertir); });
 }
 
 bool ecrire_image_couleur(const char* chemin, const int* rouge, const int* vert, const int* bleu,
                           int largeur, int hauteur, const std::vector<uint8_t>& entete) {
-    return ecrire_image(chemin, rouge, vert, bleu, largeur, hauteur, entete, false);
+    return ecrire_seul(
+        [&](Sorties& s) { return ecrire_image_couleur(s, chemin, rouge, vert, bleu, largeur, hauteur, entete); });
 }
 
 void quitter_fichier_manquant(const char* chemin) {
@@ -234,11 +273,21 @@ void entete_ou_quitter(int longueur, std::vector<uint8_t>& entete) {
     if (!lire_entete(longueur, entete)) quitter_fichier_manquant(CHEMIN_IMAGE_G);
 }
 
-void ecriture_ou_quitter(bool reussie, const char* chemin) {
-    if (reussie) return;
+// Ends the run after a failed write of `chemin`, dropping its other outputs.
+[[noreturn]] static void quitter_ecriture(Sorties& sorties, const char* chemin) {
+    abandonner_sorties(sorties);
     std::printf("ERREUR: impossible d'ecrire le fichier %s\n", chemin);
     std::fflush(stdout);
     std::exit(-1);
+}
+
+void ecriture_ou_quitter(Sorties& sorties, bool reussie, const char* chemin) {
+    if (!reussie) quitter_ecriture(sorties, chemin);
+}
+
+void valider_ou_quitter(Sorties& sorties) {
+    std::string echec;
+    if (!valider_sorties(sorties, echec)) quitter_ecriture(sorties, echec.c_str());
 }
 
 int quitter_sur_exception() {

@@ -1,10 +1,13 @@
 // Workspace of the stereo pipeline: the description record, integer tables,
-// BMP headers and output images, and the single-key wait. Every program of
-// the pipeline links this library; paths are relative to the workspace root.
+// BMP headers and output images, the outputs a run replaces together, and
+// the single-key wait. Every program of the pipeline links this library;
+// paths are relative to the workspace root.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 // Paths of the workspace, exactly as the programs open them.
@@ -49,10 +52,6 @@ bool description_coherente(const Description& d);
 // lire_champs_description, then description_coherente.
 bool charger_description(Description& d);
 
-// Creates or empties the description and writes taille_fichier,
-// taille_image, largeur and hauteur, each with "%d\n".
-bool ecrire_description(const Description& d);
-
 // Header length shared by every output image.
 inline int longueur_entete(const Description& d) { return d.taille_fichier - d.taille_image; }
 inline size_t nombre_pixels(const Description& d) {
@@ -64,12 +63,62 @@ inline size_t nombre_pixels(const Description& d) {
 // file, holds fewer values or a token that is not a number.
 bool lire_table(const char* chemin, size_t nombre, int* tableau);
 
-// Creates or empties the file and writes each value with "%d\n".
-bool ecrire_table(const char* chemin, size_t nombre, const int* tableau);
+// The outputs of one run. Each writer below puts its file in a temporary file
+// beside the final name and records it here; valider_sorties then moves all
+// of them over the old files in one pass, so a run replaces either all its
+// outputs or none. A set dropped before valider_sorties removes its
+// temporary files.
+struct Sortie {
+    std::string chemin;
+    std::string temporaire;
+};
+struct Sorties {
+    std::vector<Sortie> fichiers;
+    Sorties() = default;
+    Sorties(const Sorties&) = delete;
+    Sorties& operator=(const Sorties&) = delete;
+    ~Sorties();
+};
+
+// Puts every recorded output in place and empties the set. Nothing is
+// replaced when a final name is a directory; `echec` then names it. A rename
+// refused by the system later in the pass also stops it there (the remaining
+// temporary files are removed).
+bool valider_sorties(Sorties& sorties, std::string& echec);
+
+// Removes every recorded temporary file and empties the set.
+void abandonner_sorties(Sorties& sorties);
+
+// Finishes the output `chemin` written to the open temporary file `f`: the
+// data goes through to the disk, the file is closed and recorded in the set,
+// replacing an output of the same name recorded before. With `ecrit` false
+// or when closing fails, the temporary file is removed and false returned.
+bool fermer_sortie(Sorties& sorties, const char* chemin, const std::string& temporaire, FILE* f, bool ecrit);
+
+// Per operating system (remplacement_<os>.cpp):
+// Creates a new file, private to this run, in the directory of `chemin` and
+// opens it for binary writing; its name goes to `temporaire`. Null on failure.
+FILE* creer_temporaire(const char* chemin, std::string& temporaire);
+// Makes the data of an open temporary file durable before it is closed.
+bool synchroniser_temporaire(FILE* f);
+// Moves the finished temporary file over `final` (replacing any file there)
+// and makes the change of the directory durable. False when the file stays
+// under its temporary name.
+bool remplacer_fichier(const char* temporaire, const char* final);
+
+// The writers take the run's set of outputs: the file named `chemin` is
+// replaced only by valider_sorties. Each returns false, with nothing
+// recorded, on any failure.
+
+// Writes taille_fichier, taille_image, largeur and hauteur, each with "%d\n".
+bool ecrire_description(Sorties& sorties, const Description& d);
+
+// Writes each value with "%d\n".
+bool ecrire_table(Sorties& sorties, const char* chemin, size_t nombre, const int* tableau);
 
 // The table writer of steps 1 and 2, whose values are bytes: a negative
 // value v is written as v + 256.
-bool ecrire_table_octets(const char* chemin, size_t nombre, const int* tableau);
+bool ecrire_table_octets(Sorties& sorties, const char* chemin, size_t nombre, const int* tableau);
 
 // True when every value of tableau[0..nombre-1] lies in 0..255.
 bool valeurs_octets(const int* tableau, size_t nombre);
@@ -116,15 +165,25 @@ std::vector<uint8_t> dessiner_image(int largeur, int hauteur, const std::vector<
     return sortie;
 }
 
-// Writes a whole file at once; false on any failure.
-bool ecrire_fichier(const char* chemin, const uint8_t* octets, size_t nombre);
+// Writes a whole file at once.
+bool ecrire_fichier(Sorties& sorties, const char* chemin, const uint8_t* octets, size_t nombre);
 
 // Grey image: header, then each value three times (blue, green, red) with
 // remplacement_lf, and largeur mod 4 zero bytes after every row.
-bool ecrire_image_grise(const char* chemin, const int* valeurs, int largeur, int hauteur,
+bool ecrire_image_grise(Sorties& sorties, const char* chemin, const int* valeurs, int largeur, int hauteur,
                         const std::vector<uint8_t>& entete, bool avertir);
 
 // Colour image: as ecrire_image_grise with blue, green, red from three arrays.
+bool ecrire_image_couleur(Sorties& sorties, const char* chemin, const int* rouge, const int* vert,
+                          const int* bleu, int largeur, int hauteur, const std::vector<uint8_t>& entete);
+
+// The same writers for a single file put in place at once (fixtures, tools).
+bool ecrire_description(const Description& d);
+bool ecrire_table(const char* chemin, size_t nombre, const int* tableau);
+bool ecrire_table_octets(const char* chemin, size_t nombre, const int* tableau);
+bool ecrire_fichier(const char* chemin, const uint8_t* octets, size_t nombre);
+bool ecrire_image_grise(const char* chemin, const int* valeurs, int largeur, int hauteur,
+                        const std::vector<uint8_t>& entete, bool avertir);
 bool ecrire_image_couleur(const char* chemin, const int* rouge, const int* vert, const int* bleu,
                           int largeur, int hauteur, const std::vector<uint8_t>& entete);
 
@@ -143,7 +202,12 @@ void table_ou_quitter(const char* chemin, size_t nombre, int* tableau);
 // 0..255 (tables of colours and grey levels).
 void table_octets_ou_quitter(const char* chemin, size_t nombre, int* tableau);
 void entete_ou_quitter(int longueur, std::vector<uint8_t>& entete);
-void ecriture_ou_quitter(bool reussie, const char* chemin);
+// A failed write removes every temporary file of the run before ending it,
+// so the files of an earlier run stay as they were.
+void ecriture_ou_quitter(Sorties& sorties, bool reussie, const char* chemin);
+// Puts the run's outputs in place, or ends the program as a failed write.
+void valider_ou_quitter(Sorties& sorties);
 // The handler of every main for an exception (memory exhausted): prints the
-// message and returns the failure status.
+// message and returns the failure status. The outputs of the run have been
+// dropped with its set by then.
 int quitter_sur_exception();
