@@ -137,11 +137,36 @@ bool finit_par(const std::string& texte, const std::string& fin) {
     return texte.size() >= fin.size() && texte.compare(texte.size() - fin.size(), fin.size(), fin) == 0;
 }
 
-// A mount removed with the object.
+// A mount removed with the object, and its mount point too when the test made it.
 struct Montage {
     std::string point;
+    bool dossier_cree = false;
     ~Montage() {
-        if (!point.empty()) umount2(point.c_str(), MNT_DETACH);
+        if (point.empty()) return;
+        umount2(point.c_str(), MNT_DETACH);
+        if (dossier_cree) rmdir(point.c_str());
+    }
+};
+
+// A directory made read-only for the life of the object: a read-only bind
+// mount, or where mounting is refused, its permission bits (which bind every
+// user but root).
+struct LectureSeule {
+    Montage montage;
+    std::string dossier;
+    bool mise = false;
+    explicit LectureSeule(const std::string& d) : dossier(d) {
+        if (mount(d.c_str(), d.c_str(), nullptr, MS_BIND, nullptr) == 0) {
+            montage.point = d;
+            mise = mount(nullptr, d.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+        } else if (geteuid() != 0) {
+            fs::permissions(d, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                            fs::perm_options::remove);
+            mise = true;
+        }
+    }
+    ~LectureSeule() {
+        if (montage.point.empty() && mise) fs::permissions(dossier, fs::perms::owner_write, fs::perm_options::add);
     }
 };
 
@@ -250,6 +275,7 @@ TEST_F(Echecs, AFullDiskLeavesTheEarlierRunUntouched) {
         GTEST_SKIP() << "mounting a small tmpfs is not allowed here";
     }
     m.point = point;
+    m.dossier_cree = true;
     const std::string racine = point + "/atelier", remplissage = point + "/remplissage";
     for (const Programme& p : ECRIVAINS) {
         uint64_t besoin = 0;
@@ -301,21 +327,20 @@ TEST_F(Echecs, AReadOnlyDirectoryLeavesTheEarlierRunUntouched) {
         const std::string racine = nouveau_dossier("atelier");
         preparer(racine, ancien, nouveau, *p);
         const std::string dossier = racine + "/" + c.dossier;
-        Montage m;
-        if (mount(dossier.c_str(), dossier.c_str(), nullptr, MS_BIND, nullptr) != 0) {
-            fs::remove_all(racine);
-            GTEST_SKIP() << "bind mounts are not allowed here";
+        {
+            LectureSeule verrou(dossier);
+            if (!verrou.mise) {
+                fs::remove_all(racine);
+                GTEST_SKIP() << "as root without the right to mount, no directory can be made read-only";
+            }
+            const std::string avant = manifeste(racine);
+            std::string sortie;
+            EXPECT_EQ(lancer_dans(racine, p->chemin, sortie), 255) << c.programme;
+            EXPECT_TRUE(
+                finit_par(sortie, "ERREUR: impossible d'ecrire le fichier " + std::string(c.premiere) + "\n"))
+                << c.programme << "\n" << sortie;
+            EXPECT_EQ(manifeste(racine), avant) << c.programme;
         }
-        m.point = dossier;
-        ASSERT_EQ(mount(nullptr, dossier.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
-        const std::string avant = manifeste(racine);
-        std::string sortie;
-        EXPECT_EQ(lancer_dans(racine, p->chemin, sortie), 255) << c.programme;
-        EXPECT_TRUE(finit_par(sortie, "ERREUR: impossible d'ecrire le fichier " + std::string(c.premiere) + "\n"))
-            << c.programme << "\n" << sortie;
-        EXPECT_EQ(manifeste(racine), avant) << c.programme;
-        umount2(dossier.c_str(), MNT_DETACH);
-        m.point.clear();
         fs::remove_all(racine);
     }
 }
