@@ -73,14 +73,31 @@ std::vector<uint8_t> fabriquer_bmp(int largeur, int hauteur, const std::vector<u
     return f;
 }
 
+std::string manifeste(const std::string& racine) {
+    const std::string commande = "cd '" + racine +
+                                 "' && find . -mindepth 1 \\( -type d -printf 'dossier %p\\n' \\) -o "
+                                 "\\( -type f -exec sha256sum {} + \\) -o -printf 'autre %y %p\\n' | LC_ALL=C sort";
+    std::string texte;
+    FILE* f = popen(commande.c_str(), "r");
+    if (!f) return "manifest failed";
+    char bloc[4096];
+    size_t lus;
+    while ((lus = std::fread(bloc, 1, sizeof bloc, f)) > 0) texte.append(bloc, lus);
+    if (pclose(f) != 0) texte += "manifest failed\n";
+    return texte;
+}
+
 int lancer(const std::string& programme, const std::string& entree, std::string& sortie) {
-    std::string fichier_entree = "lancer_entree.tmp";
-    std::string fichier_sortie = "lancer_sortie.tmp";
+    // Outside the workspace, which a test may have filled or made read-only.
+    std::string fichier_entree = (fs::temp_directory_path() / "lancer_entree.XXXXXX").string();
+    std::string fichier_sortie = (fs::temp_directory_path() / "lancer_sortie.XXXXXX").string();
+    close(mkstemp(fichier_entree.data()));
+    close(mkstemp(fichier_sortie.data()));
     {
         std::ofstream f(fichier_entree, std::ios::binary);
         f << entree;
     }
-    std::string commande = "'" + programme + "' < " + fichier_entree + " > " + fichier_sortie;
+    std::string commande = "'" + programme + "' < '" + fichier_entree + "' > '" + fichier_sortie + "'";
     int statut = std::system(commande.c_str());
     {
         std::ifstream f(fichier_sortie, std::ios::binary);

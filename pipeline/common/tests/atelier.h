@@ -22,6 +22,11 @@ struct Atelier {
 // triples blue, green, red in stored-row order, without padding.
 std::vector<uint8_t> fabriquer_bmp(int largeur, int hauteur, const std::vector<uint8_t>& bgr);
 
+// Every entry under `racine`, sorted: "dossier <path>" for a directory,
+// "<sha256>  <path>" for a file, "autre <type> <path>" for anything else.
+// Two equal manifests mean a tree byte for byte the same.
+std::string manifeste(const std::string& racine);
+
 // Runs a program of the build (path) in the current directory with `entree`
 // as standard input; returns its exit status and fills `sortie` with stdout.
 int lancer(const std::string& programme, const std::string& entree, std::string& sortie);
