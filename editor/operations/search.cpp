@@ -70,23 +70,6 @@ int64_t backwardUpper(int64_t size, const SearchSettings& settings, uint32_t sel
     return upper;
 }
 
-// Shift table of a backward Horspool scan: keyed by the window's first byte,
-// the index of the leftmost later pattern byte equal to it (the pattern length
-// when there is none).
-void buildBackwardShifts(const uint8_t* pattern, int length, bool folded, int64_t* shift)
-{
-    for (int c = 0; c < 256; ++c) shift[c] = length;
-    for (int i = length - 1; i >= 1; --i) {
-        if (folded) {
-            uint8_t f = foldCase(pattern[i]);
-            shift[f] = i;
-            if (f >= 'A' && f <= 'Z') shift[f + 0x20] = i;
-        } else {
-            shift[pattern[i]] = i;
-        }
-    }
-}
-
 }  // namespace
 
 namespace {
@@ -179,6 +162,43 @@ int64_t scanForward(const uint8_t* data, int64_t first, int64_t last, const uint
     return -1;
 }
 
+// The same filters from the top down: the highest matching candidate in [low, high].
+template <bool Folded>
+int64_t scanBackward(const uint8_t* data, int64_t low, int64_t high, const uint8_t* pattern, int length)
+{
+    const ByteFilter<Folded> head(pattern[0]), tail(pattern[length - 1]);
+    const int64_t lastOffset = length - 1;
+    auto hitsAt = [&](int64_t p) {
+        return head.test(load16(data + p)) & tail.test(load16(data + p + lastOffset));
+    };
+    auto lastMatch = [&](int64_t p, unsigned bits) -> int64_t {
+        while (bits) {
+            int k = 31 - __builtin_clz(bits);
+            if (matchesAt(data + p + k, pattern, length, Folded)) return p + k;
+            bits &= ~(1u << k);
+        }
+        return -1;
+    };
+    int64_t p = high;  // the candidates above p are done
+    for (; p - 63 >= low; p -= 64) {
+        const int64_t b = p - 63;
+        Bytes16 h0 = hitsAt(b), h1 = hitsAt(b + 16), h2 = hitsAt(b + 32), h3 = hitsAt(b + 48);
+        if (laneBits(h0 | h1 | h2 | h3) == 0) continue;
+        const Bytes16 blocks[4] = {h0, h1, h2, h3};
+        for (int i = 3; i >= 0; --i) {
+            int64_t m = lastMatch(b + 16 * i, laneBits(blocks[i]));
+            if (m >= 0) return m;
+        }
+    }
+    for (; p - 15 >= low; p -= 16) {
+        int64_t m = lastMatch(p - 15, laneBits(hitsAt(p - 15)));
+        if (m >= 0) return m;
+    }
+    for (; p >= low; --p)
+        if (matchesAt(data + p, pattern, length, Folded)) return p;
+    return -1;
+}
+
 }  // namespace
 
 int64_t forwardFind(const uint8_t* data, int64_t first, int64_t last, const uint8_t* pattern,
@@ -209,39 +229,17 @@ int64_t forwardFindSplit(const uint8_t* data, int64_t first, int64_t last, const
     return firstHalf >= 0 ? firstHalf : secondHalf;
 }
 
-namespace {
-
-// Backward Horspool scan with a shift table built by buildBackwardShifts.
-int64_t scanBackward(const uint8_t* data, int64_t low, int64_t high, const uint8_t* pattern, int length,
-                     bool folded, const int64_t* shift)
-{
-    if (low > high) return -1;
-    if (length == 1 && !folded) {
-        const void* hit = memrchr(data + low, pattern[0], size_t(high - low + 1));
-        return hit ? static_cast<const uint8_t*>(hit) - data : -1;
-    }
-    for (int64_t p = high; p >= low;) {
-        uint8_t c = data[p];
-        if (sameByte(c, pattern[0], folded)) {
-            int j = 1;
-            while (j < length && sameByte(data[p + j], pattern[j], folded)) ++j;
-            if (j == length) return p;
-        }
-        p -= shift[c];
-    }
-    return -1;
-}
-
-}  // namespace
-
 int64_t backwardFind(const uint8_t* data, int64_t low, int64_t high, const uint8_t* pattern,
                      int length, bool folded)
 {
     if (low > high) return -1;
     if (length <= 0) return high;
-    int64_t shift[256];
-    buildBackwardShifts(pattern, length, folded, shift);
-    return scanBackward(data, low, high, pattern, length, folded, shift);
+    if (length == 1 && !folded) {
+        const void* hit = memrchr(data + low, pattern[0], size_t(high - low + 1));
+        return hit ? static_cast<const uint8_t*>(hit) - data : -1;
+    }
+    return folded ? scanBackward<true>(data, low, high, pattern, length)
+                  : scanBackward<false>(data, low, high, pattern, length);
 }
 
 bool buildPatterns(SearchSettings& settings, const SearchContext& context, int replaceMode,
@@ -423,7 +421,7 @@ bool replaceAllForward(Document& doc, SearchState& st, bool folded, int& count)
 // is left as the step-by-step search leaves it: on the match, or on the last
 // candidate tested.
 int64_t nextBackward(const uint8_t* d, int64_t q, const uint8_t* tail, int64_t tailLength, SearchState& st,
-                     bool folded, int64_t scopeUpper, const int64_t* shift)
+                     bool folded, int64_t scopeUpper)
 {
     const int64_t L = st.patternLength;
     const int64_t p = st.position - 1;
@@ -440,7 +438,7 @@ int64_t nextBackward(const uint8_t* d, int64_t q, const uint8_t* tail, int64_t t
             return c;
         }
     }
-    const int64_t m = scanBackward(d, st.limit, c, st.pattern, int(L), folded, shift);
+    const int64_t m = backwardFind(d, st.limit, c, st.pattern, int(L), folded);
     st.position = m < 0 ? st.limit : m;
     return m;
 }
@@ -459,8 +457,6 @@ bool replaceAllBackward(Document& doc, SearchState& st, bool folded, const Searc
     const int64_t L = st.patternLength, R = st.replacementLength, size = doc.size;
     // The scope's upper end; Global follows the document's size, which nextBackward applies.
     const int64_t scopeUpper = settings.scope == SearchScopeSelected ? int64_t(selectionEnd) : INT64_MAX;
-    int64_t shift[256];
-    buildBackwardShifts(st.pattern, int(L), folded, shift);
     count = 0;
     int64_t end = size;
     if (R > L) {
@@ -468,7 +464,7 @@ bool replaceAllBackward(Document& doc, SearchState& st, bool folded, const Searc
         int64_t k = 0;
         for (int64_t q = size;; ++k) {
             const int64_t m =
-                nextBackward(doc.data, q, nullptr, size + k * (R - L) - q, probe, folded, scopeUpper, shift);
+                nextBackward(doc.data, q, nullptr, size + k * (R - L) - q, probe, folded, scopeUpper);
             if (m < 0) break;
             q = m;
             probe.position = m - R + 1;
@@ -485,7 +481,7 @@ bool replaceAllBackward(Document& doc, SearchState& st, bool folded, const Searc
     bool emptied = false;
     uint8_t placeholder = 0;
     for (;;) {
-        const int64_t m = nextBackward(d, q, d + t, end - t, st, folded, scopeUpper, shift);
+        const int64_t m = nextBackward(d, q, d + t, end - t, st, folded, scopeUpper);
         if (m < 0) break;
         if (R == 0 && q + end - t == L) {
             // The match is the whole document: deleting it leaves its first byte as the placeholder.

@@ -410,7 +410,7 @@ TEST(Search, ScansEqualTheCandidateByCandidateSearch)
 {
     std::mt19937 rng(77);
     for (int round = 0; round < 3000; ++round) {
-        std::vector<uint8_t> data(1 + rng() % 60);
+        std::vector<uint8_t> data(1 + rng() % 200);  // past the 64-candidate blocks
         for (uint8_t& b : data) b = uint8_t("aAbBzZ"[rng() % 6]);
         int length = 1 + int(rng() % 4);
         uint8_t pattern[4];
