@@ -72,10 +72,11 @@ sed_command() { # NEW SCOPE
   fi
 }
 
-seconds() { # wall time of a shell command, its output to $work/out.bin
+seconds() { # wall time of a shell command, its output to file $2
   local t0 t1
+  sync  # earlier runs' writes are not left to this one
   t0=$EPOCHREALTIME
-  bash -c "$1" >"$work/out.bin"
+  bash -c "$1" >"$2"
   t1=$EPOCHREALTIME
   awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }'
 }
@@ -85,6 +86,7 @@ cases=(
   "forward,longer ABCDEFGH|ABCDEFGH|106|103"
   "backward,longer ABCDEFGH|ABCDEFGH|107|103"
   "forward,empty||106|103"
+  "backward,empty||107|103"
   "forward,shorter XY|XY|106|103"
   "backward,shorter XY|XY|107|103"
   "forward,selection|ABCDEFGH|106|104"
@@ -109,8 +111,9 @@ for c in "${cases[@]}"; do
   timed=$(script timed "$new" "$direction" "$scope" no)
   for _ in $(seq "$runs"); do
     rm -f "$VANTREL_INI"
-    echo "$name|ours|$(seconds "'$batch' '$timed' '$input'")" >>"$results"
-    echo "$name|sed|$(seconds "$(sed_command "$new" "$scope")")" >>"$results"
+    echo "$name|ours|$(seconds "'$batch' '$timed' '$input'" /dev/null)" >>"$results"
+    echo "$name|sed|$(seconds "$(sed_command "$new" "$scope")" "$work/sed.bin")" >>"$results"
+    rm -f "$work/sed.bin"
   done
 done
 
