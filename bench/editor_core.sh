@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
-# Load and save of a large file by the editor's document, and a one-byte insert
-# and delete at its front, against cat and cp + sync on the same file in the
-# same run. Each is run RUNS times; the best time of each is reported.
-# Usage: bench/editor_core.sh [MiB] [RUNS]   (default 1024 MiB, 3 runs; builds build/release)
+# Load and save of a large file, timed as whole vantrel-batch processes next to
+# cat and cp + sync on the same file in the same run:
+#   load, close                          against  cat FILE > /dev/null
+#   load, Save As a new file, close      against  cp FILE COPY && sync
+#   load, Save As over that file, close  against  cp over the copy && sync
+#   load, insert a byte at 0, delete it, close without saving  against  cat
+#
+#   bench/editor_core.sh [MiB] [RUNS]   (default 1024 MiB, 3 runs; builds build/release)
+#
+# Prints best and median seconds of each and the ratio of the medians (editor /
+# tool; below 1: the editor is faster). The lines marked "inner" time the
+# document's functions alone (editor_core_bench), best of the runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mib=${1:-1024}
@@ -14,46 +22,69 @@ if [ "$free_kib" -lt "$need_kib" ]; then
   exit 1
 fi
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release --target editor_core_bench >/dev/null
+if ! log=$(cmake --build build/release --target vantrel-batch editor_core_bench 2>&1); then
+  echo "$log" >&2
+  exit 1
+fi
+batch=$PWD/build/release/bin/vantrel-batch
 work=$(mktemp -d /tmp/vantrel-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
-head -c $((mib * 1024 * 1024)) /dev/urandom >"$work/input.bin"
+export VANTREL_INI=$work/vantrel.ini
+input=$work/input.bin
+head -c $((mib * 1024 * 1024)) /dev/urandom >"$input"
 sync
 
-seconds() { # wall time of a shell command
+echo "close" >"$work/load.txt"
+printf 'chooser %s\ncommand 24334\nclose\n' "$work/saved.bin" >"$work/save.txt"
+printf 'command 127\nkey Ins\nkey Del\nanswer no\nclose\n' >"$work/insert.txt"
+
+seconds() { # wall time of a shell command, its output to file $2
   local t0 t1
+  sync  # earlier runs' writes are not left to this one
   t0=$EPOCHREALTIME
-  bash -c "$1"
+  bash -c "$1" >"$2"
   t1=$EPOCHREALTIME
   awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }'
 }
 
-cat "$work/input.bin" >/dev/null   # into the page cache
+cat "$input" >/dev/null  # into the page cache
 results=$work/results.txt
 : >"$results"
-for run in $(seq "$runs"); do
-  echo "cat $(seconds "cat '$work/input.bin' > /dev/null")" >>"$results"
-  echo "cp $(seconds "cp '$work/input.bin' '$work/copy.bin' && sync")" >>"$results"
-  echo "cpover $(seconds "cp '$work/input.bin' '$work/copy.bin' && sync")" >>"$results"
-  rm -f "$work/copy.bin"
+for _ in $(seq "$runs"); do
+  rm -f "$VANTREL_INI" "$work/saved.bin" "$work/copy.bin"
+  echo "load|ours|$(seconds "'$batch' '$work/load.txt' '$input'" /dev/null)" >>"$results"
+  echo "load|tool|$(seconds "cat '$input'" /dev/null)" >>"$results"
+  echo "save|ours|$(seconds "'$batch' '$work/save.txt' '$input'" /dev/null)" >>"$results"
+  echo "save|tool|$(seconds "cp '$input' '$work/copy.bin' && sync" /dev/null)" >>"$results"
+  echo "resave|ours|$(seconds "'$batch' '$work/save.txt' '$input'" /dev/null)" >>"$results"
+  echo "resave|tool|$(seconds "cp '$input' '$work/copy.bin' && sync" /dev/null)" >>"$results"
+  cmp -s "$input" "$work/saved.bin" || { echo "saved file differs from the input" >&2; exit 1; }
+  rm -f "$VANTREL_INI"  # the script unlocks the length from the default settings
+  echo "insert|ours|$(seconds "'$batch' '$work/insert.txt' '$input'" /dev/null)" >>"$results"
+  echo "insert|tool|$(seconds "cat '$input'" /dev/null)" >>"$results"
+  rm -f "$work/saved.bin" "$work/copy.bin"
   sync
-  build/release/bin/editor_core_bench "$work/input.bin" "$work/saved.bin" >>"$results"
-  cmp -s "$work/input.bin" "$work/saved.bin" || { echo "saved file differs from the input" >&2; exit 1; }
-  rm -f "$work/saved.bin"
-  sync
+  build/release/bin/editor_core_bench "$input" "$work/saved.bin" | sed 's/^/inner /' >>"$results"
 done
-best() { awk -v k="$1" '$1 == k && (m == "" || $2 < m) { m = $2 } END { print m }' "$results"; }
-cat_s=$(best cat); cp_s=$(best cp); cpover_s=$(best cpover); load_s=$(best load); save_s=$(best save)
-resave_s=$(best resave); insert_s=$(best insert); delete_s=$(best delete)
 
-printf 'file: %d MiB, best of %d runs\n' "$mib" "$runs"
-printf 'cat > /dev/null:    %s s (%s GB/s)\n' "$cat_s" "$(awk -v s="$cat_s" -v m="$mib" 'BEGIN { printf "%.2f", m * 1048576 / s / 1e9 }')"
-printf 'load:               %s s (%s GB/s)\n' "$load_s" "$(awk -v s="$load_s" -v m="$mib" 'BEGIN { printf "%.2f", m * 1048576 / s / 1e9 }')"
-printf 'cp + sync, new copy:          %s s\n' "$cp_s"
-printf 'save, new file:               %s s (%s x cp + sync)\n' "$save_s" "$(awk -v a="$save_s" -v b="$cp_s" 'BEGIN { printf "%.2f", a / b }')"
-printf 'cp + sync over the copy:      %s s\n' "$cpover_s"
-printf 'save over the file just saved: %s s (%s x cp + sync over the copy)\n' "$resave_s" "$(awk -v a="$resave_s" -v b="$cpover_s" 'BEGIN { printf "%.2f", a / b }')"
-printf 'insert 1 byte at 0: %s s\n' "$insert_s"
-printf 'delete 1 byte at 0: %s s\n' "$delete_s"
-echo "all runs:"
-sed 's/^/  /' "$results"
+stat() { # best|median of the runs of case $1, program $2
+  awk -F'|' -v c="$1" -v p="$2" '$1 == c && $2 == p { print $3 }' "$results" | sort -n |
+    awk '{ v[NR] = $1 } END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.3f|%.3f", v[1], m }'
+}
+row() { # case, label, tool
+  local ob om tb tm
+  IFS='|' read -r ob om <<<"$(stat "$1" ours)"
+  IFS='|' read -r tb tm <<<"$(stat "$1" tool)"
+  printf '%-40s %8s %8s  %-26s %8s %8s %8s\n' "$2" "$ob" "$om" "$3" "$tb" "$tm" \
+    "$(awk -v a="$om" -v b="$tm" 'BEGIN { printf "%.2f", a / b }')"
+}
+inner() { awk -v k="$1" '$1 == "inner" && $2 == k && (m == "" || $3 < m) { m = $3 } END { print m }' "$results"; }
+
+printf 'file: %d MiB, %d runs each; seconds, whole processes (best, median)\n' "$mib" "$runs"
+printf '%-40s %8s %8s  %-26s %8s %8s %8s\n' "vantrel-batch" "best" "median" "tool" "best" "median" "ratio"
+row load "load, close" "cat > /dev/null"
+row save "load, Save As new file, close" "cp + sync, new copy"
+row resave "load, Save As over it, close" "cp + sync over the copy"
+row insert "load, insert + delete at 0, close" "cat > /dev/null"
+for k in load save resave insert delete; do printf 'inner %-6s %s s\n' "$k" "$(inner "$k")"; done
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

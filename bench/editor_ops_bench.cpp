@@ -1,6 +1,8 @@
 // Timings of the data operations on large documents (bench/editor_ops.sh runs it).
 //   editor_ops_bench make FILE MIB [gap]   writes the test data: random bytes
 //       without 0xFF, 'Z' or 'z'; with gap, "ZZZZ" about every gap bytes
+//   editor_ops_bench matches FILE MIB COUNT  the same random bytes with exactly
+//       COUNT "ZZZZ" spread evenly, each at least 8 bytes from the next
 //   editor_ops_bench search FILE           absent 4-byte pattern FF FF FF FF
 //   editor_ops_bench searchi FILE          absent text "zqxjvkwp", case-insensitive
 //   editor_ops_bench replace FILE          "ZZZZ" -> "ABCDEFGH" without prompting
@@ -60,6 +62,35 @@ int makeData(const char* path, long mib, long gap)
     return std::fclose(f) == 0 ? 0 : 1;
 }
 
+// Random bytes as makeData writes them, with count "ZZZZ": match j lies at a
+// random place of the j-th of count equal slots, leaving 8 bytes between matches.
+int makeMatches(const char* path, long mib, long count)
+{
+    const int64_t size = int64_t(mib) << 20;
+    if (count <= 0 || size / count < 16) return 2;
+    std::vector<uint8_t> data(static_cast<size_t>(size));
+    uint64_t x = 88172645463325252ull;
+    auto next = [&] {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        return x;
+    };
+    for (uint8_t& b : data) {
+        b = uint8_t(next() >> 24);
+        if (b == 0xFF || b == 'Z' || b == 'z') b = 0;
+    }
+    const int64_t room = size / count - 4 - 8;
+    for (long j = 0; j < count; ++j) {
+        const int64_t at = int64_t(j) * size / count + int64_t(next() % uint64_t(room + 1));
+        std::memcpy(&data[size_t(at)], "ZZZZ", 4);
+    }
+    FILE* f = std::fopen(path, "wb");
+    if (!f) return 1;
+    const bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+    return std::fclose(f) == 0 && ok ? 0 : 1;
+}
+
 SearchRunResult search(Document& doc, SearchSettings& settings, int replaceMode)
 {
     SearchState state;
@@ -75,10 +106,11 @@ SearchRunResult search(Document& doc, SearchSettings& settings, int replaceMode)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: editor_ops_bench make|search|searchi|replace|export FILE ...\n");
+        std::fprintf(stderr, "usage: editor_ops_bench make|matches|search|searchi|replace|export FILE ...\n");
         return 2;
     }
     std::string mode = argv[1];
+    if (mode == "matches" && argc > 4) return makeMatches(argv[2], std::atol(argv[3]), std::atol(argv[4]));
     if (mode == "make") return makeData(argv[2], argc > 3 ? std::atol(argv[3]) : 64, argc > 4 ? std::atol(argv[4]) : 0);
 
     Document doc;

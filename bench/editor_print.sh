@@ -1,34 +1,69 @@
 #!/usr/bin/env bash
-# Print to File of a 64 MiB random file in Hex, 16 bytes per row, against
-# xxd -g1 and hexdump -C on the same file in the same run.
-# Usage: bench/editor_print.sh [MiB]   (builds build/release first)
+# Print to File of a random file in Hex, 16 bytes per row, timed as a whole
+# vantrel-batch process (load, Print to File of the entire file, close) next
+# to xxd -g1 and hexdump -C writing their dumps of the same file, in the same run.
+#
+#   bench/editor_print.sh [MiB] [RUNS]   (default 64 MiB, 3 runs; builds build/release)
+#
+# Prints best and median seconds of each and the ratio of the medians (editor /
+# tool; below 1: the editor is faster). The "inner" line times the row writer
+# alone on bytes already in memory (editor_print_bench), best of the runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mib=${1:-64}
+runs=${2:-3}
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release --target editor_print_bench >/dev/null
-work=$(mktemp -d)
+if ! log=$(cmake --build build/release --target vantrel-batch editor_print_bench 2>&1); then
+  echo "$log" >&2
+  exit 1
+fi
+batch=$PWD/build/release/bin/vantrel-batch
+work=$(mktemp -d /tmp/vantrel-print-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
-head -c $((mib * 1024 * 1024)) /dev/urandom >"$work/input.bin"
+export VANTREL_INI=$work/vantrel.ini
+input=$work/input.bin
+head -c $((mib * 1024 * 1024)) /dev/urandom >"$input"
+printf 'dialog HexPrint check 108\ndialog HexPrint ok\nchooser %s\ncommand 506\nclose\n' "$work/printed.txt" \
+  >"$work/print.txt"
 
-seconds() { # seconds taken by a command, its output to $work/out
+seconds() { # wall time of a shell command, its output to file $2
   local t0 t1
+  sync  # earlier runs' writes are not left to this one
   t0=$EPOCHREALTIME
-  "$@" >"$work/out"
+  bash -c "$1" >"$2"
   t1=$EPOCHREALTIME
   awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }'
 }
 
-# Warm the page cache for the input once.
-cat "$work/input.bin" >/dev/null
-ours=$(build/release/bin/editor_print_bench "$work/input.bin" "$work/printed.txt")
-rm -f "$work/printed.txt"
-# The same run timed from outside: reading the input and start-up included.
-whole=$(seconds build/release/bin/editor_print_bench "$work/input.bin" "$work/printed.txt")
-rm -f "$work/printed.txt"
-xxd_s=$(seconds xxd -g1 "$work/input.bin")
-hexdump_s=$(seconds hexdump -C "$work/input.bin")
-printf 'input: %d MiB\n' "$mib"
-printf 'print to file: %s s (whole program %s s)\n' "$ours" "$whole"
-printf 'xxd -g1:       %s s\n' "$xxd_s"
-printf 'hexdump -C:    %s s\n' "$hexdump_s"
+cat "$input" >/dev/null  # into the page cache
+results=$work/results.txt
+: >"$results"
+for _ in $(seq "$runs"); do
+  rm -f "$VANTREL_INI" "$work/printed.txt"
+  echo "print|ours|$(seconds "'$batch' '$work/print.txt' '$input'" /dev/null)" >>"$results"
+  [ -s "$work/printed.txt" ] || { echo "Print to File wrote nothing" >&2; exit 1; }
+  rm -f "$work/printed.txt"
+  echo "print|xxd|$(seconds "xxd -g1 '$input'" "$work/dump.txt")" >>"$results"
+  rm -f "$work/dump.txt"
+  echo "print|hexdump|$(seconds "hexdump -C '$input'" "$work/dump.txt")" >>"$results"
+  rm -f "$work/dump.txt"
+  echo "inner $(build/release/bin/editor_print_bench "$input" "$work/printed.txt")" >>"$results"
+  rm -f "$work/printed.txt"
+done
+
+stat() { # best|median of the runs of case $1, program $2
+  awk -F'|' -v c="$1" -v p="$2" '$1 == c && $2 == p { print $3 }' "$results" | sort -n |
+    awk '{ v[NR] = $1 } END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.3f|%.3f", v[1], m }'
+}
+IFS='|' read -r ob om <<<"$(stat print ours)"
+printf 'input: %d MiB, %d runs each; seconds, whole processes (best, median)\n' "$mib" "$runs"
+printf '%-40s %8s %8s %8s\n' "" "best" "median" "ratio"
+printf '%-40s %8s %8s\n' "vantrel-batch, Print to File" "$ob" "$om"
+for tool in xxd hexdump; do
+  IFS='|' read -r tb tm <<<"$(stat print "$tool")"
+  printf '%-40s %8s %8s %8s\n' "$([ "$tool" = xxd ] && echo "xxd -g1" || echo "hexdump -C")" "$tb" "$tm" \
+    "$(awk -v a="$om" -v b="$tm" 'BEGIN { printf "%.2f", a / b }')"
+done
+echo "(ratio: the editor's median over the tool's)"
+printf 'inner print to file: %s s\n' "$(awk '$1 == "inner" && (m == "" || $2 < m) { m = $2 } END { print m }' "$results")"
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

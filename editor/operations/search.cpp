@@ -70,23 +70,6 @@ int64_t backwardUpper(int64_t size, const SearchSettings& settings, uint32_t sel
     return upper;
 }
 
-// Shift table of a backward Horspool scan: keyed by the window's first byte,
-// the index of the leftmost later pattern byte equal to it (the pattern length
-// when there is none).
-void buildBackwardShifts(const uint8_t* pattern, int length, bool folded, int64_t* shift)
-{
-    for (int c = 0; c < 256; ++c) shift[c] = length;
-    for (int i = length - 1; i >= 1; --i) {
-        if (folded) {
-            uint8_t f = foldCase(pattern[i]);
-            shift[f] = i;
-            if (f >= 'A' && f <= 'Z') shift[f + 0x20] = i;
-        } else {
-            shift[pattern[i]] = i;
-        }
-    }
-}
-
 }  // namespace
 
 namespace {
@@ -179,6 +162,43 @@ int64_t scanForward(const uint8_t* data, int64_t first, int64_t last, const uint
     return -1;
 }
 
+// The same filters from the top down: the highest matching candidate in [low, high].
+template <bool Folded>
+int64_t scanBackward(const uint8_t* data, int64_t low, int64_t high, const uint8_t* pattern, int length)
+{
+    const ByteFilter<Folded> head(pattern[0]), tail(pattern[length - 1]);
+    const int64_t lastOffset = length - 1;
+    auto hitsAt = [&](int64_t p) {
+        return head.test(load16(data + p)) & tail.test(load16(data + p + lastOffset));
+    };
+    auto lastMatch = [&](int64_t p, unsigned bits) -> int64_t {
+        while (bits) {
+            int k = 31 - __builtin_clz(bits);
+            if (matchesAt(data + p + k, pattern, length, Folded)) return p + k;
+            bits &= ~(1u << k);
+        }
+        return -1;
+    };
+    int64_t p = high;  // the candidates above p are done
+    for (; p - 63 >= low; p -= 64) {
+        const int64_t b = p - 63;
+        Bytes16 h0 = hitsAt(b), h1 = hitsAt(b + 16), h2 = hitsAt(b + 32), h3 = hitsAt(b + 48);
+        if (laneBits(h0 | h1 | h2 | h3) == 0) continue;
+        const Bytes16 blocks[4] = {h0, h1, h2, h3};
+        for (int i = 3; i >= 0; --i) {
+            int64_t m = lastMatch(b + 16 * i, laneBits(blocks[i]));
+            if (m >= 0) return m;
+        }
+    }
+    for (; p - 15 >= low; p -= 16) {
+        int64_t m = lastMatch(p - 15, laneBits(hitsAt(p - 15)));
+        if (m >= 0) return m;
+    }
+    for (; p >= low; --p)
+        if (matchesAt(data + p, pattern, length, Folded)) return p;
+    return -1;
+}
+
 }  // namespace
 
 int64_t forwardFind(const uint8_t* data, int64_t first, int64_t last, const uint8_t* pattern,
@@ -190,17 +210,21 @@ int64_t forwardFind(const uint8_t* data, int64_t first, int64_t last, const uint
         const void* hit = std::memchr(data + first, pattern[0], size_t(last - first + 1));
         return hit ? static_cast<const uint8_t*>(hit) - data : -1;
     }
-    auto scan = [=](int64_t from, int64_t to) {
-        return folded ? scanForward<true>(data, from, to, pattern, length)
-                      : scanForward<false>(data, from, to, pattern, length);
-    };
+    return folded ? scanForward<true>(data, first, last, pattern, length)
+                  : scanForward<false>(data, first, last, pattern, length);
+}
+
+int64_t forwardFindSplit(const uint8_t* data, int64_t first, int64_t last, const uint8_t* pattern,
+                         int length, bool folded)
+{
     // A long scan is bound by memory, not by the processor: the second half
     // is scanned on a second thread, and the first half's match, if any, wins.
-    if (last - first < forwardSplitBytes) return scan(first, last);
+    if (last - first < forwardSplitBytes || length <= 0)
+        return forwardFind(data, first, last, pattern, length, folded);
     const int64_t middle = first + (last - first) / 2;
     int64_t secondHalf = -1;
-    std::thread helper([&] { secondHalf = scan(middle + 1, last); });
-    const int64_t firstHalf = scan(first, middle);
+    std::thread helper([&] { secondHalf = forwardFind(data, middle + 1, last, pattern, length, folded); });
+    const int64_t firstHalf = forwardFind(data, first, middle, pattern, length, folded);
     helper.join();
     return firstHalf >= 0 ? firstHalf : secondHalf;
 }
@@ -214,18 +238,8 @@ int64_t backwardFind(const uint8_t* data, int64_t low, int64_t high, const uint8
         const void* hit = memrchr(data + low, pattern[0], size_t(high - low + 1));
         return hit ? static_cast<const uint8_t*>(hit) - data : -1;
     }
-    int64_t shift[256];
-    buildBackwardShifts(pattern, length, folded, shift);
-    for (int64_t p = high; p >= low;) {
-        uint8_t c = data[p];
-        if (sameByte(c, pattern[0], folded)) {
-            int j = 1;
-            while (j < length && sameByte(data[p + j], pattern[j], folded)) ++j;
-            if (j == length) return p;
-        }
-        p -= shift[c];
-    }
-    return -1;
+    return folded ? scanBackward<true>(data, low, high, pattern, length)
+                  : scanBackward<false>(data, low, high, pattern, length);
 }
 
 bool buildPatterns(SearchSettings& settings, const SearchContext& context, int replaceMode,
@@ -305,7 +319,7 @@ bool scanNext(const Document& doc, SearchState& st, bool folded, int64_t upper)
     if (st.step > 0) {
         const int64_t last = st.limit - length + 1;
         if (p > last) return false;
-        int64_t m = forwardFind(doc.data, p, last, st.pattern, st.patternLength, folded);
+        int64_t m = forwardFindSplit(doc.data, p, last, st.pattern, st.patternLength, folded);
         st.position = m < 0 ? last : m;
         return m >= 0;
     }
@@ -343,58 +357,51 @@ bool replaceMatch(Document& doc, SearchState& st, bool& emptied, const SearchHoo
     return true;
 }
 
-// Forward replace-all: the matches are found in the document as it was (a
-// forward step never reads back into a replacement), then the document is
-// rebuilt in place once, front to back when it shrinks, back to front when it grows.
+// Forward replace-all in one pass. A forward step never reads back into a
+// replacement, so the matches are those of the document as it was; each is
+// found by a scan from the end of the one before, and the document is
+// rewritten front to back behind the scan. When it grows, the matches are
+// counted first and the bytes from the first match on are moved up by the
+// growth, so that the rewrite never overtakes the bytes still to be read.
 bool replaceAllForward(Document& doc, SearchState& st, bool folded, int& count)
 {
     const int64_t L = st.patternLength, R = st.replacementLength, size = doc.size;
-    const int64_t last = st.limit - L + 1;
-    std::vector<uint32_t> hits;
-    for (int64_t p = st.position + 1; p <= last;) {
-        int64_t m = forwardFind(doc.data, p, last, st.pattern, st.patternLength, folded);
-        if (m < 0) break;
-        hits.push_back(uint32_t(m));
-        p = m + L;
-    }
-    count = int(hits.size());
-    if (hits.empty()) {
-        if (st.position + 1 <= last) st.position = last;
+    const int64_t last = st.limit - L + 1;  // the last candidate
+    const int64_t from = st.position + 1;
+    const uint8_t* pattern = st.pattern;
+    count = 0;
+    const int64_t firstHit = forwardFind(doc.data, from, last, pattern, int(L), folded);
+    if (firstHit < 0) {
+        if (from <= last) st.position = last;
         return true;
     }
-    const int64_t k = int64_t(hits.size());
-    const int64_t delta = k * (R - L);
-    const int64_t newSize = size + delta;
-    if (newSize > int64_t(kMaxDocumentSize)) return false;
-    if (newSize > size && !ensureCapacity(doc, uint32_t(newSize))) return false;
-
-    uint8_t* d = doc.data;
-    const uint8_t* rep = st.replacement;
-    const uint8_t lastFirstByte = d[hits.back()];
-    if (R <= L) {
-        int64_t w = hits[0], r = hits[0];
-        for (size_t i = 0; i < hits.size(); ++i) {
-            if (hits[i] > r) {
-                std::memmove(d + w, d + r, size_t(hits[i] - r));
-                w += hits[i] - r;
-            }
-            std::memcpy(d + w, rep, size_t(R));
-            w += R;
-            r = hits[i] + L;
-        }
-        std::memmove(d + w, d + r, size_t(size - r));
-    } else {
-        int64_t w = newSize, r = size;
-        for (size_t i = hits.size(); i-- > 0;) {
-            const int64_t tail = hits[i] + L;
-            w -= r - tail;
-            std::memmove(d + w, d + tail, size_t(r - tail));
-            w -= R;
-            std::memcpy(d + w, rep, size_t(R));
-            r = hits[i];
-        }
+    int64_t shift = 0;
+    if (R > L) {
+        int64_t k = 0;
+        for (int64_t m = firstHit; m >= 0; m = forwardFind(doc.data, m + L, last, pattern, int(L), folded)) ++k;
+        const int64_t grown = size + k * (R - L);
+        if (grown > int64_t(kMaxDocumentSize) || !ensureCapacity(doc, uint32_t(grown))) return false;
+        shift = grown - size;
+        std::memmove(doc.data + firstHit + shift, doc.data + firstHit, size_t(size - firstHit));
     }
-    const int64_t lastHit = hits.back();
+    uint8_t* d = doc.data;
+    const uint8_t* old = d + shift;  // old[i]: byte i of the document as it was, for i >= firstHit
+    int64_t r = firstHit, w = firstHit, k = 0, lastHit = firstHit;
+    uint8_t lastFirstByte = 0;
+    for (int64_t m = firstHit; m >= 0; m = forwardFind(old, r, last, pattern, int(L), folded)) {
+        if (m > r && d + w != old + r) std::memmove(d + w, old + r, size_t(m - r));
+        w += m - r;
+        lastFirstByte = old[m];
+        std::memcpy(d + w, st.replacement, size_t(R));
+        w += R;
+        r = m + L;
+        lastHit = m;
+        ++k;
+    }
+    if (d + w != old + r) std::memmove(d + w, old + r, size_t(size - r));
+    const int64_t newSize = w + size - r;
+    const int64_t delta = newSize - size;
+    count = int(k);
     st.position = lastHit + (k - 1) * (R - L) + R - 1;
     if (lastHit + L <= last) st.position = last + delta;
     st.limit += delta;
@@ -409,70 +416,95 @@ bool replaceAllForward(Document& doc, SearchState& st, bool folded, int& count)
     return true;
 }
 
-// Backward replace-all. A backward candidate may cover bytes of the replacement
-// made just before, so the document is kept as the untouched front of the old
-// bytes plus a rebuilt tail (stored reversed, so that it grows at its front).
+// The next backward match from state.position in a document made of the
+// bytes d[0, q) followed by tailLength bytes at tail; -1 when none. Position
+// is left as the step-by-step search leaves it: on the match, or on the last
+// candidate tested.
+int64_t nextBackward(const uint8_t* d, int64_t q, const uint8_t* tail, int64_t tailLength, SearchState& st,
+                     bool folded, int64_t scopeUpper)
+{
+    const int64_t L = st.patternLength;
+    const int64_t p = st.position - 1;
+    if (p < st.limit) return -1;
+    // Candidates whose last byte lies beyond the scope are passed over unread.
+    const int64_t upper = std::min(q + tailLength - 1, scopeUpper);
+    int64_t c = std::min(p, upper - L + 1);
+    // Candidates reaching into the tail are compared byte by byte across the seam.
+    for (; c >= st.limit && c + L > q; --c) {
+        int64_t j = 0;
+        while (j < L && sameByte(c + j < q ? d[c + j] : tail[c + j - q], st.pattern[j], folded)) ++j;
+        if (j == L) {
+            st.position = c;
+            return c;
+        }
+    }
+    const int64_t m = backwardFind(d, st.limit, c, st.pattern, int(L), folded);
+    st.position = m < 0 ? st.limit : m;
+    return m;
+}
+
+// Backward replace-all in one pass. The document is kept as the untouched
+// front d[0, q) of the old bytes followed by the rebuilt tail d[t, end), which
+// grows downwards: each replacement, and the old bytes after it, are placed
+// just below the tail, and the tail is moved down to the front once at the
+// end. A candidate after a shorter replacement may cover its bytes and those
+// after it, so it is compared across the seam. After a longer (or equal)
+// replacement no candidate reaches into the tail: the matches are counted
+// first, the tail ends at the grown size, and it meets the front when done.
 bool replaceAllBackward(Document& doc, SearchState& st, bool folded, const SearchSettings& settings,
                         uint32_t selectionEnd, int& count)
 {
-    const int64_t L = st.patternLength, R = st.replacementLength;
-    const uint8_t* old = doc.data;
-    int64_t q = doc.size;  // bytes before q are untouched
-    std::vector<uint8_t> rev;
-    auto byteAt = [&](int64_t i) { return i < q ? old[i] : rev[rev.size() - 1 - size_t(i - q)]; };
-    auto currentSize = [&] { return q + int64_t(rev.size()); };
-    SearchState saved = st;
+    const int64_t L = st.patternLength, R = st.replacementLength, size = doc.size;
+    // The scope's upper end; Global follows the document's size, which nextBackward applies.
+    const int64_t scopeUpper = settings.scope == SearchScopeSelected ? int64_t(selectionEnd) : INT64_MAX;
     count = 0;
+    int64_t end = size;
+    if (R > L) {
+        SearchState probe = st;
+        int64_t k = 0;
+        for (int64_t q = size;; ++k) {
+            const int64_t m =
+                nextBackward(doc.data, q, nullptr, size + k * (R - L) - q, probe, folded, scopeUpper);
+            if (m < 0) break;
+            q = m;
+            probe.position = m - R + 1;
+        }
+        if (k == 0) {
+            st = probe;
+            return true;
+        }
+        end = size + k * (R - L);
+        if (end > int64_t(kMaxDocumentSize) || !ensureCapacity(doc, uint32_t(end))) return false;
+    }
+    uint8_t* d = doc.data;
+    int64_t q = size, t = end;
     bool emptied = false;
     uint8_t placeholder = 0;
     for (;;) {
-        const int64_t p = st.position - 1;
-        if (p < st.limit) break;
-        const int64_t upper = backwardUpper(currentSize(), settings, selectionEnd);
-        int64_t c = std::min(p, upper - L + 1);
-        int64_t m = -1;
-        for (; c >= st.limit && c + L > q; --c) {
-            int64_t j = 0;
-            while (j < L && sameByte(byteAt(c + j), st.pattern[j], folded)) ++j;
-            if (j == L) {
-                m = c;
-                break;
-            }
-        }
-        if (m < 0 && c >= st.limit) m = backwardFind(old, st.limit, c, st.pattern, st.patternLength, folded);
-        if (m < 0) {
-            st.position = st.limit;
-            break;
-        }
-        if (currentSize() + R - L > int64_t(kMaxDocumentSize)) {
-            st = saved;
-            return false;
-        }
-        if (currentSize() == L && R == 0) {
+        const int64_t m = nextBackward(d, q, d + t, end - t, st, folded, scopeUpper);
+        if (m < 0) break;
+        if (R == 0 && q + end - t == L) {
+            // The match is the whole document: deleting it leaves its first byte as the placeholder.
             emptied = true;
-            placeholder = byteAt(0);
+            placeholder = q > 0 ? d[0] : d[t];
         }
-        const int64_t end = m + L;
-        if (end > q) {
-            rev.resize(rev.size() - size_t(end - q));
+        if (m + L <= q) {
+            const int64_t gap = q - m - L;
+            if (d + m + L != d + t - gap) std::memmove(d + t - gap, d + m + L, size_t(gap));
+            t -= gap;
         } else {
-            for (int64_t i = q - 1; i >= end; --i) rev.push_back(old[i]);
+            t += m + L - q;  // the match ends inside the tail
         }
-        for (int64_t j = R - 1; j >= 0; --j) rev.push_back(st.replacement[j]);
+        t -= R;
+        std::memcpy(d + t, st.replacement, size_t(R));
         q = m;
         st.position = m - R + 1;
         ++count;
         if (emptied) break;
     }
     if (count == 0) return true;
-    const int64_t newSize = currentSize();
-    if (newSize > doc.size && !ensureCapacity(doc, uint32_t(newSize))) {
-        st = saved;
-        count = 0;
-        return false;
-    }
-    uint8_t* d = doc.data;
-    for (size_t i = 0; i < rev.size(); ++i) d[q + int64_t(i)] = rev[rev.size() - 1 - i];
+    if (t > q) std::memmove(d + q, d + t, size_t(end - t));
+    const int64_t newSize = q + end - t;
     if (newSize == 0) {
         doc.size = 1;
         d[0] = placeholder;

@@ -93,18 +93,24 @@ struct SearchRunResult {
 
 // Searches from state.position in state.step direction; places the cursor on a
 // match, and after Replace replaces and continues. Replacing without prompting
-// is done in one linear pass with the same result as match by match.
-SearchRunResult runSearch(Document& doc, SearchState& state, const SearchSettings& settings,
+// is done in one linear pass over the document with the same result as match
+// by match, on one thread.
+SearchRunResult runSearch(Document& doc, SearchState& st, const SearchSettings& settings,
                           uint32_t selectionEnd, const SearchHooks& hooks);
 
-// Forward scans of at least this many candidates run on two threads.
+// A single forward scan of at least this many candidates (one Search, Search
+// Next or prompted step) runs on two threads.
 constexpr int64_t forwardSplitBytes = int64_t(16) << 20;
 
 // Scan primitives, exposed for the tests and benchmarks. fold: ASCII upper-casing
 // of both sides. forwardFind returns the lowest candidate in [first, last]
 // matching, backwardFind the highest in [low, high]; -1 when none.
+// forwardFindSplit is forwardFind with the second half of a long range scanned
+// on a thread of its own.
 int64_t forwardFind(const uint8_t* data, int64_t first, int64_t last, const uint8_t* pattern,
                     int length, bool fold);
+int64_t forwardFindSplit(const uint8_t* data, int64_t first, int64_t last, const uint8_t* pattern,
+                         int length, bool fold);
 int64_t backwardFind(const uint8_t* data, int64_t low, int64_t high, const uint8_t* pattern,
                      int length, bool fold);
 

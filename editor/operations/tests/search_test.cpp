@@ -322,77 +322,95 @@ int referenceReplaceAll(Document& doc, SearchState& st, const SearchSettings& s,
     }
 }
 
+// Shapes of the random cases: short documents dense with matches, and longer
+// ones with longer patterns, where runs of matches and gaps alternate.
+struct RandomShape {
+    const char* name;
+    int rounds;
+    int maxText;
+    int maxFind;
+    int maxNew;
+    const char* alphabet;
+};
+
 TEST(Replace, OnePassEqualsStepByStepOnRandomDocuments)
 {
     std::mt19937 rng(2024);
-    const char alphabet[] = "aAbB";
     auto pick = [&](int n) { return int(rng() % uint32_t(n)); };
-    auto randomText = [&](int n) {
-        std::string t;
-        for (int i = 0; i < n; ++i) t += alphabet[pick(4)];
-        return t;
+    const RandomShape shapes[] = {
+        {"short", 4000, 40, 3, 5, "aAbB"},
+        {"long", 400, 700, 6, 10, "aAbBaaab"},
     };
-    int forwardRuns = 0, backwardRuns = 0;
-    for (int round = 0; round < 4000; ++round) {
-        std::string text = randomText(1 + pick(40));
-        SearchSettings s;
-        s.findText = randomText(1 + pick(3));
-        s.newText = randomText(pick(5));
-        s.promptToReplace = false;
-        s.caseSensitive = pick(2) == 0;
-        s.direction = pick(2) ? SearchForward : SearchBackward;
-        s.origin = pick(2) ? SearchFromCursor : SearchEntireScope;
-        s.scope = pick(2) ? SearchScopeGlobal : SearchScopeSelected;
-        const uint32_t n = uint32_t(text.size());
-        const uint32_t cursor = uint32_t(pick(int(n)));
-        const uint32_t a = uint32_t(pick(int(n) + 3)), b = uint32_t(pick(int(n) + 3));  // may lie past the end
+    for (const RandomShape& shape : shapes) {
+        const int letters = int(std::strlen(shape.alphabet));
+        auto randomText = [&](int n) {
+            std::string t;
+            for (int i = 0; i < n; ++i) t += shape.alphabet[pick(letters)];
+            return t;
+        };
+        int forwardRuns = 0, backwardRuns = 0;
+        for (int round = 0; round < shape.rounds; ++round) {
+            std::string text = randomText(1 + pick(shape.maxText));
+            SearchSettings s;
+            s.findText = randomText(1 + pick(shape.maxFind));
+            s.newText = randomText(pick(shape.maxNew));
+            s.promptToReplace = false;
+            s.caseSensitive = pick(2) == 0;
+            s.direction = pick(2) ? SearchForward : SearchBackward;
+            s.origin = pick(2) ? SearchFromCursor : SearchEntireScope;
+            s.scope = pick(2) ? SearchScopeGlobal : SearchScopeSelected;
+            const uint32_t n = uint32_t(text.size());
+            const uint32_t cursor = uint32_t(pick(int(n)));
+            const uint32_t a = uint32_t(pick(int(n) + 3)), b = uint32_t(pick(int(n) + 3));  // may lie past the end
 
-        Document fast, slow;
-        setBytes(fast, text);
-        setBytes(slow, text);
-        SearchState fs, ss;
-        begin(fast, fs, s, 1, cursor, a, b);
-        ss = fs;
-        Recorder r;
-        SearchRunResult result = runSearch(fast, fs, s, b, hooksFor(r));
-        int expected = referenceReplaceAll(slow, ss, s, b);
-        std::string what = text + " find " + s.findText + " new " + s.newText + " dir " +
-                           std::to_string(s.direction) + " scope " + std::to_string(s.scope) + " origin " +
-                           std::to_string(s.origin) + " cursor " + std::to_string(cursor) + " sel " +
-                           std::to_string(a) + "-" + std::to_string(b) + " case " +
-                           std::to_string(s.caseSensitive);
-        ASSERT_EQ(bytesOf(fast), bytesOf(slow)) << what;
-        ASSERT_EQ(result.replacements, expected) << what;
-        ASSERT_EQ(fs.position, ss.position) << what;
-        ASSERT_EQ(fs.limit, ss.limit) << what;
-        ASSERT_EQ(fast.modified, slow.modified) << what;
-        ASSERT_EQ(r.notFound, expected == 0 ? 1 : 0) << what;
-        if (expected > 1) ++(s.direction == SearchForward ? forwardRuns : backwardRuns);
+            Document fast, slow;
+            setBytes(fast, text);
+            setBytes(slow, text);
+            SearchState fs, ss;
+            begin(fast, fs, s, 1, cursor, a, b);
+            ss = fs;
+            Recorder r;
+            SearchRunResult result = runSearch(fast, fs, s, b, hooksFor(r));
+            int expected = referenceReplaceAll(slow, ss, s, b);
+            std::string what = std::string(shape.name) + ": " + text + " find " + s.findText + " new " +
+                               s.newText + " dir " + std::to_string(s.direction) + " scope " + std::to_string(s.scope) + " origin " +
+                               std::to_string(s.origin) + " cursor " + std::to_string(cursor) + " sel " +
+                               std::to_string(a) + "-" + std::to_string(b) + " case " +
+                               std::to_string(s.caseSensitive);
+            ASSERT_EQ(bytesOf(fast), bytesOf(slow)) << what;
+            ASSERT_EQ(result.replacements, expected) << what;
+            ASSERT_EQ(fs.position, ss.position) << what;
+            ASSERT_EQ(fs.limit, ss.limit) << what;
+            ASSERT_EQ(fast.modified, slow.modified) << what;
+            ASSERT_EQ(r.notFound, expected == 0 ? 1 : 0) << what;
+            if (expected > 1) ++(s.direction == SearchForward ? forwardRuns : backwardRuns);
 
-        // Prompting and answering Yes every time walks the same matches one scan at a time.
-        Document asked;
-        setBytes(asked, text);
-        SearchState as;
-        SearchSettings prompting = s;
-        prompting.promptToReplace = true;
-        begin(asked, as, prompting, 1, cursor, a, b);
-        Recorder yes;
-        yes.answers.assign(200, ReplaceYes);
-        runSearch(asked, as, prompting, b, hooksFor(yes));
-        ASSERT_EQ(bytesOf(asked), bytesOf(slow)) << what;
-        ASSERT_EQ(int(yes.asked), expected) << what;
-        ASSERT_EQ(as.position, ss.position) << what;
-        ASSERT_EQ(as.limit, ss.limit) << what;
+            // Prompting and answering Yes every time walks the same matches one scan at a time.
+            Document asked;
+            setBytes(asked, text);
+            SearchState as;
+            SearchSettings prompting = s;
+            prompting.promptToReplace = true;
+            begin(asked, as, prompting, 1, cursor, a, b);
+            Recorder yes;
+            yes.answers.assign(text.size() + 1, ReplaceYes);
+            runSearch(asked, as, prompting, b, hooksFor(yes));
+            ASSERT_EQ(bytesOf(asked), bytesOf(slow)) << what;
+            ASSERT_EQ(int(yes.asked), expected) << what;
+            ASSERT_EQ(as.position, ss.position) << what;
+            ASSERT_EQ(as.limit, ss.limit) << what;
+        }
+        // The random cases do replace, in both directions.
+        EXPECT_GT(forwardRuns, shape.rounds / 8) << shape.name;
+        EXPECT_GT(backwardRuns, shape.rounds / 8) << shape.name;
     }
-    EXPECT_GT(forwardRuns, 500);  // the random cases do replace, in both directions
-    EXPECT_GT(backwardRuns, 500);
 }
 
 TEST(Search, ScansEqualTheCandidateByCandidateSearch)
 {
     std::mt19937 rng(77);
     for (int round = 0; round < 3000; ++round) {
-        std::vector<uint8_t> data(1 + rng() % 60);
+        std::vector<uint8_t> data(1 + rng() % 200);  // past the 64-candidate blocks
         for (uint8_t& b : data) b = uint8_t("aAbBzZ"[rng() % 6]);
         int length = 1 + int(rng() % 4);
         uint8_t pattern[4];
@@ -437,7 +455,7 @@ TEST(ForwardFind, SplitScanFindsTheLowestMatch)
     for (const Case& c : cases) {
         std::fill(data.begin(), data.end(), uint8_t(0x11));
         for (int64_t p : c.at) std::memcpy(data.data() + p, pattern, 4);
-        EXPECT_EQ(forwardFind(data.data(), 0, n - 4, pattern, 4, false), c.expected) << c.name;
+        EXPECT_EQ(forwardFindSplit(data.data(), 0, n - 4, pattern, 4, false), c.expected) << c.name;
     }
 }
 

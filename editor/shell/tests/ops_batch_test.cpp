@@ -1,5 +1,6 @@
 // The data operations end to end: vantrel-batch runs a script on a file.
 #include <cstdio>
+#include <cstring>
 #include <sys/wait.h>
 
 #include "shell_fixture.h"
@@ -79,6 +80,86 @@ TEST_F(OpsBatchTest, ReplaceTypedWithTabBetweenTheTexts)
                          "key Alt+R\nkey F2\n";
     EXPECT_EQ(runScript(script, file), 0) << output;
     EXPECT_EQ(readText(file), "xyzxyz-xyzxyz");
+}
+
+// Replace all without prompting on a 3 MiB file with some 60,000 matches, in
+// each direction, with longer, shorter and empty new texts and within a
+// selection. The matches lie at least 8 bytes apart, so every direction gives
+// what a plain left-to-right replacement inside the scope gives.
+struct LargeReplaceCase {
+    const char* name;
+    const char* newText;
+    int direction;    // 106 Forward, 107 Backward
+    bool selection;   // replace within [selectionStart, selectionEnd] only
+};
+
+TEST_F(OpsBatchTest, ReplaceAllOnALargeFile)
+{
+    const size_t size = size_t(3) << 20;
+    std::vector<uint8_t> original(size);
+    uint32_t x = 12345;
+    for (uint8_t& b : original) {
+        x = x * 1103515245u + 12345u;
+        b = uint8_t(x >> 16);
+        if (b == 'Z') b = 'Y';
+    }
+    for (size_t at = 100; at + 4 < size; at += 40 + (at * 7919) % 25) std::memcpy(&original[at], "ZZZZ", 4);
+    // Both ends of the selection cut a match, which stays whole.
+    const size_t selStart = 0x41228, selEnd = 0x2abcfc;
+    ASSERT_EQ(std::string(original.begin() + selStart - 2, original.begin() + selStart + 2), "ZZZZ");
+    ASSERT_EQ(std::string(original.begin() + selEnd - 2, original.begin() + selEnd + 2), "ZZZZ");
+
+    const LargeReplaceCase cases[] = {
+        {"forward longer", "ABCDEFGH", 106, false},
+        {"backward longer", "ABCDEFGH", 107, false},
+        {"forward empty", "", 106, false},
+        {"backward empty", "", 107, false},
+        {"forward shorter", "XY", 106, false},
+        {"backward shorter", "XY", 107, false},
+        {"forward selection", "ABCDEFGH", 106, true},
+        {"backward selection", "XY", 107, true},
+    };
+    const std::string before(original.begin(), original.end());
+    for (const LargeReplaceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t low = c.selection ? selStart : 0, high = c.selection ? selEnd : size - 1;
+        std::string expected;
+        size_t done = 0;
+        for (size_t m = before.find("ZZZZ", low); m != std::string::npos && m + 3 <= high;
+             m = before.find("ZZZZ", m + 4)) {
+            expected.append(before, done, m - done);
+            expected += c.newText;
+            done = m + 4;
+        }
+        expected.append(before, done, std::string::npos);
+
+        std::string file = writeFile("large.bin", original);
+        std::string script = std::string(variableLength);
+        if (c.selection) {
+            char select[400];
+            std::snprintf(select, sizeof select,
+                          "dialog Goto text 102 %zx\ndialog Goto check 105\ndialog Goto check 107\n"
+                          "dialog Goto ok\nkey Alt+G\ncommand 511\n"
+                          "dialog Goto text 102 %zx\ndialog Goto ok\nkey Alt+G\ncommand 512\n",
+                          selStart, selEnd);
+            script += select;
+        }
+        script += std::string("dialog Replace text 101 ZZZZ\n") + "dialog Replace text 123 " + c.newText + "\n" +
+                  (c.selection ? "dialog Replace check 104\n" : "dialog Replace check 103\n") +
+                  "dialog Replace check " + std::to_string(c.direction) + "\n" +
+                  "dialog Replace check 110\ndialog Replace check 121\ndialog Replace check 515\n"
+                  "dialog Replace check 122\ndialog Replace uncheck 124\ndialog Replace ok\n"
+                  "key Alt+R\nkey F2\nclose\n";
+        std::remove(iniPath.c_str());  // each run starts from the default settings
+        EXPECT_EQ(runScript(script, file), 0) << output;
+        EXPECT_EQ(output, "");
+        std::vector<uint8_t> saved = readFile(file);
+        ASSERT_EQ(saved.size(), expected.size());
+        std::string result(saved.begin(), saved.end());
+        size_t differ = 0;
+        while (differ < result.size() && result[differ] == expected[differ]) ++differ;
+        EXPECT_EQ(differ, result.size()) << "first difference at " << differ;
+    }
 }
 
 TEST_F(OpsBatchTest, SearchReportsNotFound)
