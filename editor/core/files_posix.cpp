@@ -173,8 +173,8 @@ bool reserveRoom(int fd, const struct stat& st, size_t n, int& err)
 }
 
 // Writes n bytes over a file that cannot be replaced by a rename: a device, a
-// file with several names, or a file in a folder that refuses new files.
-// A regular file first
+// file with several names, a file in a folder that refuses new files, or a
+// file whose temporary copy did not fit on the disk. A regular file first
 // gets room for the n bytes, and the old bytes that will be overwritten are
 // kept, so that a write failing anyway puts back the old content and length
 // before the error is reported. Anything but a regular file or a device is
@@ -254,6 +254,9 @@ WriteFailure writeInPlace(const std::string& target, const uint8_t* p, size_t n,
     return ok ? WriteFailure::None : WriteFailure::Write;
 }
 
+// No room for a temporary copy: the save may still fit in place.
+bool outOfRoom(int err) { return err == ENOSPC || err == EDQUOT; }
+
 }  // namespace
 
 // A symbolic link is followed so that the file it names is replaced, not the link.
@@ -314,8 +317,10 @@ WriteFailure replaceFile(const std::string& path, const uint8_t* p, size_t n, in
     if (fd < 0) {
         err = errno;
         // A folder the user may not add files to can still hold a file the
-        // user may write: that file is then written in place.
-        if (exists && (err == EACCES || err == EPERM)) return writeInPlace(target, p, n, err);
+        // user may write, and a full disk may still hold the file rewritten
+        // in place: that file is then written in place.
+        if (exists && (err == EACCES || err == EPERM || outOfRoom(err)))
+            return writeInPlace(target, p, n, err);
         return WriteFailure::Open;
     }
     ::fchmod(fd, mode);
@@ -332,12 +337,15 @@ WriteFailure replaceFile(const std::string& path, const uint8_t* p, size_t n, in
         err = errno;
         ok = false;
     }
+    bool written = ok;
     if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
         err = errno;
         ok = false;
     }
     if (!ok) {
         ::unlink(temp.c_str());
+        // The copy did not fit beside the old file; the space it took is free again.
+        if (!written && exists && outOfRoom(err)) return writeInPlace(target, p, n, err);
         return WriteFailure::Write;
     }
 

@@ -30,8 +30,8 @@ protected:
     int runScript(const std::string& script, const std::string& file, const std::string& prefix = "")
     {
         std::string scriptPath = writeFile("script.txt", std::vector<uint8_t>(script.begin(), script.end()));
-        std::string command = prefix + "exec timeout -s KILL 60 " + VANTREL_BATCH + " '" + scriptPath + "' '" +
-                              file + "'";
+        std::string command =
+            prefix + "exec timeout -s KILL 60 " + VANTREL_BATCH + " '" + scriptPath + "' '" + file + "'";
         std::string quoted = "bash -c \"" + command + "\"";
         FILE* p = popen(quoted.c_str(), "r");
         output.clear();
@@ -114,7 +114,9 @@ class SmallDiskTest : public FilesBatchTest, public ::testing::WithParamInterfac
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(FileSystems, SmallDiskTest, ::testing::Values("ext2", "tmpfs"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
 
 // A file with two names is written in place. When the new content does not
 // fit, the old file stays byte for byte and the disk is said to be full.
@@ -133,6 +135,28 @@ TEST_P(SmallDiskTest, InPlaceSaveThatDoesNotFitKeepsTheOldFile)
     EXPECT_TRUE(readFile(linked) == old) << "size now " << readFile(linked).size();
 }
 
+// Changing one byte of a file needs no room for a second copy of it: when the
+// temporary copy does not fit, the file is written in place.
+TEST_P(SmallDiskTest, OneByteChangeOnAFullDiskIsSaved)
+{
+    SmallDisk disk(GetParam());
+    if (!disk.mounted) GTEST_SKIP() << disk.why;
+    std::string file = disk.dir + "/file.bin";
+    std::vector<uint8_t> bytes = patternBytes(600000, 3);
+    writeBytes(file, bytes);
+    const uint64_t leftFree = 436 * 1024;
+    ASSERT_GT(disk.freeBytes(), leftFree);
+    writeBytes(disk.dir + "/filler.bin", std::vector<uint8_t>(disk.freeBytes() - leftFree, 0x55));
+    ASSERT_LT(disk.freeBytes(), bytes.size());
+
+    EXPECT_EQ(runScript("type ff\nkey F2\n", file), 0) << output;
+    EXPECT_EQ(output, "");
+    bytes[0] = 0xff;
+    EXPECT_TRUE(readFile(file) == bytes);
+    for (const auto& entry : std::filesystem::directory_iterator(disk.dir))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << "temporary left: " << entry.path();
+}
+
 // A write that fails half way through an in-place save (here at a file size
 // limit) puts the old content and length back before the error is shown.
 TEST_F(FilesBatchTest, FailedInPlaceWriteRestoresTheOldFile)
@@ -144,7 +168,8 @@ TEST_F(FilesBatchTest, FailedInPlaceWriteRestoresTheOldFile)
     std::string big = writeFile("big.bin", patternBytes(300000, 5));
 
     // 200 blocks of 1024 bytes: the write stops at 204800 bytes.
-    EXPECT_EQ(runScript("chooser " + linked + "\n" + kSaveAs, big, "trap '' XFSZ; ulimit -f 200; "), 0) << output;
+    EXPECT_EQ(runScript("chooser " + linked + "\n" + kSaveAs, big, "trap '' XFSZ; ulimit -f 200; "), 0)
+        << output;
     EXPECT_EQ(output, "VANtrel File Error: FILE ERROR!  ACTION FAILED!\n");
     EXPECT_TRUE(readFile(linked) == old) << "size now " << readFile(linked).size();
 }
