@@ -15,7 +15,8 @@ ReadFailure readWholeFile(const std::string& path, uint8_t*& block, uint32_t& si
 
 // Replaces the file at path by n bytes, through a temporary file in the same
 // directory that is flushed and renamed over it (permission bits kept). A
-// file that cannot be replaced so (one with several names, one in a folder
+// symbolic link is followed, also when the file it names does not exist yet.
+// A file that cannot be replaced so (one with several names, one in a folder
 // that refuses new files, or one whose temporary copy does not fit on the
 // disk) is written in place: only once the new bytes are known to fit, and
 // with the old content and length put back if a write fails all the same.

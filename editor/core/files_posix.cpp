@@ -254,24 +254,42 @@ WriteFailure writeInPlace(const std::string& target, const uint8_t* p, size_t n,
     return ok ? WriteFailure::None : WriteFailure::Write;
 }
 
+// The file a path names once symbolic links are followed, also when the last
+// link names a file that does not exist yet (that file is then created).
+// False for a loop of links or a link that cannot be read.
+bool followLinks(const std::string& path, std::string& target)
+{
+    target = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+        std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        ssize_t len = ::readlink(target.c_str(), link.data(), link.size());
+        if (len < 0 || size_t(len) >= link.size()) return false;
+        link.resize(static_cast<size_t>(len));
+        size_t slash = target.find_last_of('/');
+        if (link.empty() || link[0] == '/' || slash == std::string::npos) target = link;
+        else target = target.substr(0, slash + 1) + link;
+    }
+    return false;
+}
+
 // No room for a temporary copy: the save may still fit in place.
 bool outOfRoom(int err) { return err == ENOSPC || err == EDQUOT; }
 
 }  // namespace
 
-// A symbolic link is followed so that the file it names is replaced, not the link.
+// A symbolic link is followed so that the file it names is written, not the link.
 WriteFailure replaceFile(const std::string& path, const uint8_t* p, size_t n, int& err)
 {
     err = 0;
-    std::string target = path;
-    struct stat st;
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = ::realpath(path.c_str(), nullptr)) {
-            target = real;
-            std::free(real);
-        }
+    std::string target;
+    if (!followLinks(path, target)) {
+        err = ELOOP;
+        return WriteFailure::Open;
     }
 
+    struct stat st;
     bool exists = ::stat(target.c_str(), &st) == 0;
     // A file with several names (hard links) is written in place, so that
     // every name sees the saved bytes, as they would after a plain rewrite.

@@ -1,6 +1,6 @@
 // Saving at the user's seat, through vantrel-batch: a full disk, a file
 // written in place, and names that are not ordinary files (a named pipe, a
-// socket). Every run is cut by a time limit,
+// socket, a dangling link). Every run is cut by a time limit,
 // so that an editor waiting for another program fails the test instead of
 // hanging it.
 #include <cstdio>
@@ -65,6 +65,12 @@ bool isFifo(const std::string& path)
 {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+bool isLink(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 // A small file system of its own for one test: a 2 MiB ext2 image on a loop
@@ -195,4 +201,36 @@ TEST_F(FilesBatchTest, SaveOntoAPipeOrSocketIsRefusedAtOnce)
     }
     EXPECT_TRUE(isFifo(pipe));
     ::close(s);
+}
+
+// Save As onto a symbolic link writes the file it names, creating it when it
+// is missing; the link stays. A link into a missing folder or a loop of links
+// cannot be written.
+TEST_F(FilesBatchTest, SaveAsThroughADanglingLink)
+{
+    std::string file = writeFile("doc.bin", {1, 2, 3});
+    struct Case {
+        const char* name;
+        std::string linkText;
+        std::string created;   // the file the link names; empty when it cannot be made
+    } cases[] = {
+        {"relative link", "made.bin", folder + "/made.bin"},
+        {"absolute link", folder + "/absolute.bin", folder + "/absolute.bin"},
+        {"link into a missing folder", folder + "/missing/x.bin", ""},
+        {"link to itself", "link.bin", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string link = folder + "/link.bin";
+        ::unlink(link.c_str());
+        ASSERT_EQ(::symlink(c.linkText.c_str(), link.c_str()), 0);
+        EXPECT_EQ(runScript("chooser " + link + "\n" + kSaveAs, file), 0) << output;
+        EXPECT_TRUE(isLink(link));
+        if (c.created.empty()) {
+            EXPECT_EQ(output, "VANtrel Save File: Unable to open " + link + "!\n");
+        } else {
+            EXPECT_EQ(output, "");
+            EXPECT_EQ(readFile(c.created), (std::vector<uint8_t>{1, 2, 3}));
+        }
+    }
 }
