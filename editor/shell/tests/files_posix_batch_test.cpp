@@ -1,6 +1,6 @@
-// Saving at the user's seat, through vantrel-batch: a full disk, a file
-// written in place, and names that are not ordinary files (a named pipe, a
-// socket, a dangling link). Every run is cut by a time limit,
+// Saving and the settings file at the user's seat, through vantrel-batch: a
+// full disk, a file written in place, and names that are not ordinary files
+// (a named pipe, a socket, a dangling link). Every run is cut by a time limit,
 // so that an editor waiting for another program fails the test instead of
 // hanging it.
 #include <cstdio>
@@ -201,6 +201,19 @@ TEST_F(FilesBatchTest, SaveOntoAPipeOrSocketIsRefusedAtOnce)
     }
     EXPECT_TRUE(isFifo(pipe));
     ::close(s);
+}
+
+// A settings file that is a named pipe gives the defaults, and nothing is
+// written to it at exit.
+TEST_F(FilesBatchTest, SettingsFileThatIsAPipeIsIgnored)
+{
+    std::string file = writeFile("doc.bin", {1, 2, 3});
+    std::string pipe = folder + "/settings-pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    ::setenv("VANTREL_INI", pipe.c_str(), 1);
+    EXPECT_EQ(runScript("command 403\nclose\n", file), 0) << output;
+    EXPECT_EQ(output, "");
+    EXPECT_TRUE(isFifo(pipe));
 }
 
 // Save As onto a symbolic link writes the file it names, creating it when it
