@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, only those missing.
 set -euo pipefail
-paquets=(cmake ninja-build g++ libgtest-dev qt6-base-dev fonts-dejavu-core python3 xxd poppler-utils)
+paquets=(cmake ninja-build g++ libgtest-dev qt6-base-dev fonts-dejavu-core python3 xxd poppler-utils e2fsprogs)
 manquants=()
 for p in "${paquets[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || manquants+=("$p")

@@ -10,6 +10,7 @@
 #include <sys/mman.h>
 #include <sys/uio.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "core/document.h"
@@ -108,35 +109,144 @@ bool writeAll(int fd, const uint8_t* p, size_t n, int& err)
     return true;
 }
 
+// Writes n bytes at offset `at` with pwrite, going on after partial writes.
+bool writeAllAt(int fd, const uint8_t* p, size_t n, off_t at, int& err)
+{
+    while (n > 0) {
+        ssize_t w = ::pwrite(fd, p, n, at);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            err = w < 0 ? errno : ENOSPC;
+            return false;
+        }
+        p += w;
+        n -= static_cast<size_t>(w);
+        at += w;
+    }
+    return true;
+}
+
+// Reads n bytes from offset 0; false on an error or a file shorter than n.
+bool readAllAt(int fd, uint8_t* p, size_t n, int& err)
+{
+    off_t at = 0;
+    while (n > 0) {
+        ssize_t r = ::pread(fd, p, n, at);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) {
+            err = r < 0 ? errno : EIO;
+            return false;
+        }
+        p += r;
+        n -= static_cast<size_t>(r);
+        at += r;
+    }
+    return true;
+}
+
+// Makes sure a regular file of st can hold n bytes before any is written:
+// room is reserved where the file system can; where it cannot, the blocks the
+// file still needs, with a margin for the file system's own indirect blocks,
+// are compared with the free space it reports.
+bool reserveRoom(int fd, const struct stat& st, size_t n, int& err)
+{
+    if (n == 0) return true;
+    if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(n)) == 0) return true;
+    if (errno != EOPNOTSUPP && errno != ENOSYS) {
+        err = errno;
+        // A reservation that failed may hold part of the room past the end: give it back.
+        int released = ::ftruncate(fd, st.st_size);
+        (void)released;
+        return false;
+    }
+    struct statvfs fs;
+    if (::fstatvfs(fd, &fs) != 0 || fs.f_frsize == 0) return true;  // nothing to compare with
+    const uint64_t block = fs.f_frsize;
+    const uint64_t wanted = (uint64_t(n) + block - 1) / block * block;
+    const uint64_t held = uint64_t(st.st_blocks) * 512;
+    if (wanted <= held) return true;
+    const uint64_t growth = wanted - held;
+    const uint64_t needed = growth + growth / 128 + 4 * block;
+    if (needed <= uint64_t(fs.f_bavail) * block) return true;
+    err = ENOSPC;
+    return false;
+}
+
 // Writes n bytes over a file that cannot be replaced by a rename: a device, a
-// file with several names, or a file in a folder that refuses new files.
-// A regular file first gets room for all n bytes (without changing it), so a
-// full disk stops the save before a byte is overwritten; it is then written
-// from the start, cut to n bytes and flushed.
+// file with several names, a file in a folder that refuses new files, or a
+// file whose temporary copy did not fit on the disk. A regular file first
+// gets room for the n bytes, and the old bytes that will be overwritten are
+// kept, so that a write failing anyway puts back the old content and length
+// before the error is reported. Anything but a regular file or a device is
+// refused (Open), and nothing here waits for another program.
 WriteFailure writeInPlace(const std::string& target, const uint8_t* p, size_t n, int& err)
 {
-    int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+    // Read and write: the old bytes are read back before they are overwritten.
+    int fd = ::open(target.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && (errno == EACCES || errno == EPERM)) {
+        // A device may be open to writing only; a regular file the user may
+        // not read cannot be put back after a failure and is refused.
+        fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        struct stat st;
+        if (fd >= 0 && (::fstat(fd, &st) != 0 || S_ISREG(st.st_mode))) {
+            ::close(fd);
+            fd = -1;
+            errno = EACCES;
+        }
+    }
     if (fd < 0) {
         err = errno;
         return WriteFailure::Open;
     }
     struct stat st;
-    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))) {
+        ::close(fd);
+        err = ENXIO;
+        return WriteFailure::Open;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        // A device is written as any program would, waiting while it is busy.
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        bool ok = writeAll(fd, p, n, err);
+        if (::close(fd) != 0 && ok) {
+            err = errno;
+            ok = false;
+        }
+        return ok ? WriteFailure::None : WriteFailure::Write;
+    }
+
+    const off_t oldLength = st.st_size;
+    const size_t kept = uint64_t(oldLength) < n ? static_cast<size_t>(oldLength) : n;
+    uint8_t* old = kept ? static_cast<uint8_t*>(std::malloc(kept)) : nullptr;
     bool ok = true;
-    if (regular && n > 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(n)) != 0 &&
-        errno != EOPNOTSUPP && errno != ENOSYS) {
+    if (kept && !old) {
+        err = ENOMEM;
+        ok = false;
+    }
+    ok = ok && (kept == 0 || readAllAt(fd, old, kept, err));
+    ok = ok && reserveRoom(fd, st, n, err);
+    if (!ok) {
+        std::free(old);
+        ::close(fd);
+        return WriteFailure::Write;
+    }
+
+    ok = writeAll(fd, p, n, err);
+    if (ok && ::ftruncate(fd, static_cast<off_t>(n)) != 0) {
         err = errno;
         ok = false;
     }
-    ok = ok && writeAll(fd, p, n, err);
-    if (ok && regular && ::ftruncate(fd, static_cast<off_t>(n)) != 0) {
+    if (ok && ::fsync(fd) != 0) {
         err = errno;
         ok = false;
     }
-    if (ok && regular && ::fsync(fd) != 0) {
-        err = errno;
-        ok = false;
+    if (!ok) {
+        // Put the old content and length back; the first error is the one reported.
+        int ignored = 0;
+        writeAllAt(fd, old, kept, 0, ignored);
+        if (::ftruncate(fd, oldLength) == 0) ::fsync(fd);
     }
+    std::free(old);
     if (::close(fd) != 0 && ok) {
         err = errno;
         ok = false;
@@ -144,21 +254,42 @@ WriteFailure writeInPlace(const std::string& target, const uint8_t* p, size_t n,
     return ok ? WriteFailure::None : WriteFailure::Write;
 }
 
+// The file a path names once symbolic links are followed, also when the last
+// link names a file that does not exist yet (that file is then created).
+// False for a loop of links or a link that cannot be read.
+bool followLinks(const std::string& path, std::string& target)
+{
+    target = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+        std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        ssize_t len = ::readlink(target.c_str(), link.data(), link.size());
+        if (len < 0 || size_t(len) >= link.size()) return false;
+        link.resize(static_cast<size_t>(len));
+        size_t slash = target.find_last_of('/');
+        if (link.empty() || link[0] == '/' || slash == std::string::npos) target = link;
+        else target = target.substr(0, slash + 1) + link;
+    }
+    return false;
+}
+
+// No room for a temporary copy: the save may still fit in place.
+bool outOfRoom(int err) { return err == ENOSPC || err == EDQUOT; }
+
 }  // namespace
 
-// A symbolic link is followed so that the file it names is replaced, not the link.
+// A symbolic link is followed so that the file it names is written, not the link.
 WriteFailure replaceFile(const std::string& path, const uint8_t* p, size_t n, int& err)
 {
     err = 0;
-    std::string target = path;
-    struct stat st;
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = ::realpath(path.c_str(), nullptr)) {
-            target = real;
-            std::free(real);
-        }
+    std::string target;
+    if (!followLinks(path, target)) {
+        err = ELOOP;
+        return WriteFailure::Open;
     }
 
+    struct stat st;
     bool exists = ::stat(target.c_str(), &st) == 0;
     // A file with several names (hard links) is written in place, so that
     // every name sees the saved bytes, as they would after a plain rewrite.
@@ -204,8 +335,10 @@ WriteFailure replaceFile(const std::string& path, const uint8_t* p, size_t n, in
     if (fd < 0) {
         err = errno;
         // A folder the user may not add files to can still hold a file the
-        // user may write: that file is then written in place.
-        if (exists && (err == EACCES || err == EPERM)) return writeInPlace(target, p, n, err);
+        // user may write, and a full disk may still hold the file rewritten
+        // in place: that file is then written in place.
+        if (exists && (err == EACCES || err == EPERM || outOfRoom(err)))
+            return writeInPlace(target, p, n, err);
         return WriteFailure::Open;
     }
     ::fchmod(fd, mode);
@@ -222,12 +355,15 @@ WriteFailure replaceFile(const std::string& path, const uint8_t* p, size_t n, in
         err = errno;
         ok = false;
     }
+    bool written = ok;
     if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
         err = errno;
         ok = false;
     }
     if (!ok) {
         ::unlink(temp.c_str());
+        // The copy did not fit beside the old file; the space it took is free again.
+        if (!written && exists && outOfRoom(err)) return writeInPlace(target, p, n, err);
         return WriteFailure::Write;
     }
 

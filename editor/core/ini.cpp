@@ -1,8 +1,9 @@
 #include "core/ini.h"
 
-#include <fstream>
-#include <sstream>
+#include <cstdlib>
 #include <strings.h>
+
+#include "core/files.h"
 
 namespace {
 
@@ -63,11 +64,16 @@ void parseIni(const std::string& text, IniFile& ini)
 bool readIniFile(const std::string& path, IniFile& ini)
 {
     ini.lines.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    parseIni(text.str(), ini);
+    // Only a regular file is read: a named pipe or a device would make the
+    // editor wait for another program.
+    uint8_t* block = nullptr;
+    uint32_t size = 0;
+    uint32_t capacity = 0;
+    if (readWholeFile(path, block, size, capacity) != ReadFailure::None) return false;
+    // An empty file reads as one byte 0.
+    if (size == 1 && block[0] == 0) size = 0;
+    parseIni(std::string(reinterpret_cast<const char*>(block), size), ini);
+    std::free(block);
     return true;
 }
 

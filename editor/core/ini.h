@@ -10,7 +10,8 @@ struct IniFile {
     std::vector<std::string> lines;   // without line ends
 };
 
-// Reads path into ini; false (ini empty) when the file cannot be read.
+// Reads path into ini; false (ini empty) when it is not a regular file or
+// cannot be read.
 bool readIniFile(const std::string& path, IniFile& ini);
 
 // Parses text (lines ended by LF or CR LF) into ini.

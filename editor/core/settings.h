@@ -23,14 +23,16 @@ struct Settings {
 // $XDG_CONFIG_HOME, else in ~/.config.
 std::string settingsFilePath();
 
-// Reads the settings; a missing file, section or key, and a value outside the
-// key's range, give the key's default. Widths above 80 are kept up to
-// kWidestSettingsRow; beyond it the row arithmetic no longer fits.
+// Reads the settings; a missing file, anything but a regular file, a missing
+// section or key, and a value outside the key's range, give the key's
+// default. Widths above 80 are kept up to kWidestSettingsRow; beyond it the
+// row arithmetic no longer fits.
 constexpr int kWidestSettingsRow = 1024;
 Settings loadSettings(const std::string& path);
 
 // Writes all twelve keys into the "Settings" section, keeping the rest of the
-// file. Creates the file's directory when missing. False when it cannot write.
+// file. Creates the file's directory when missing. False when it cannot write,
+// and without writing when the path names anything but a regular file.
 bool saveSettings(const Settings& settings, const std::string& path);
 
 // Puts the settings into the view and the document (insertMode), computing the

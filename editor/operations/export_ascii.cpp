@@ -37,9 +37,10 @@ std::string exportValueText(const uint8_t* data, uint32_t size, uint32_t offset,
 
 bool fileExists(const std::string& path)
 {
-    FILE* f = std::fopen(path.c_str(), "r");
-    if (!f) return false;
-    std::fclose(f);
+    // Without waiting for a writer when the name is a named pipe.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    ::close(fd);
     return true;
 }
 
@@ -155,6 +156,25 @@ Notice openFailure(const std::string& text)
     return makeNotice(text, "VANtrel Export Open File", NoticeIcon::Warning, NoticeBeep::None, true);
 }
 
+// Opens the target without waiting for another program. Side by side reads
+// it and puts a new file in its place, so it must be a regular file; the other
+// modes write a regular file or a device. Anything else is refused.
+FILE* openTarget(const std::string& path, int mode)
+{
+    const bool sideBySide = mode == ExportSideBySide;
+    int flags = sideBySide ? O_RDONLY : O_WRONLY | O_CREAT | (mode == ExportAppendBelow ? O_APPEND : O_TRUNC);
+    int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    bool usable = ::fstat(fd, &st) == 0 &&
+                  (S_ISREG(st.st_mode) || (!sideBySide && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))));
+    FILE* f = nullptr;
+    if (usable && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0)
+        f = ::fdopen(fd, sideBySide ? "r" : mode == ExportAppendBelow ? "a" : "w");
+    if (!f) ::close(fd);
+    return f;
+}
+
 // Creates the temporary file without touching an existing file of that name.
 FILE* createTemporary(const std::string& target, std::string& tempPath)
 {
@@ -183,7 +203,7 @@ bool exportToAscii(const Document& doc, const ExportSettings& settings, const Ex
 {
     notice = Notice{};
     const bool sideBySide = mode == ExportSideBySide;
-    FILE* target = std::fopen(path.c_str(), sideBySide ? "r" : mode == ExportAppendBelow ? "a" : "w");
+    FILE* target = openTarget(path, mode);
     if (!target) {
         notice = openFailure("Unable to open " + path + "!");
         return false;
