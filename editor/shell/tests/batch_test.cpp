@@ -157,3 +157,21 @@ TEST_F(ShellTest, BatchAnswersChoosersWithPathsContainingSpaces)
     EXPECT_EQ(readFile(target), (std::vector<uint8_t>{0x41, 6, 7}));
     EXPECT_EQ(readFile(file), (std::vector<uint8_t>{5, 6, 7}));
 }
+
+TEST_F(ShellTest, BatchTabSelectsTheValueBoxSoTypingReplacesIt)
+{
+    std::string file = writeFile("box.bin", {0x56, 1, 2});
+    // U8 shows 86; typed after Tab, 200 replaces it rather than making 86200.
+    std::string script = writeFile("box.txt", bytesOf("key Tab Tab\n"
+                                                      "type 200\n"
+                                                      "key Enter\n"
+                                                      "key Right Tab Backspace\n"
+                                                      "type 7\n"
+                                                      "key Enter\n"
+                                                      "key F2\n"
+                                                      "close\n"));
+    BatchRun r = runBatchProgram(script, file);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(readFile(file), (std::vector<uint8_t>{200, 7, 2}));
+}
