@@ -370,3 +370,29 @@ TEST(QtEditor, MinimisedCaptionShowsTheFileNameRestoredThePath) {
     });
     EXPECT_EQ(editorMain(file.string()), 0);
 }
+
+TEST(QtEditor, MainWindowHasTheKeyboardWhenShownAndAfterEachDialog) {
+    Workspace ws;
+    const fs::path file = ws.write("focus.bin", counting(64));
+
+    QTimer::singleShot(0, [&] {
+        settle();
+        QMainWindow* main = qtMainWindow();
+        auto mainHasTheKeyboard = [main] {
+            return QTest::qWaitFor([main] { return QGuiApplication::focusWindow() == main->windowHandle(); }, 2000);
+        };
+        EXPECT_TRUE(mainHasTheKeyboard());
+
+        // A dialog, cancelled with Escape.
+        whenModalOpens([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+        QTest::keyClick(surface(), Qt::Key_G, Qt::AltModifier);
+        EXPECT_TRUE(mainHasTheKeyboard()) << "after the Goto dialog";
+
+        // A message box: Insert in a FIXED-length document.
+        whenModalOpens([](QWidget* box) { qobject_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click(); });
+        QTest::keyClick(surface(), Qt::Key_Insert);
+        EXPECT_TRUE(mainHasTheKeyboard()) << "after the message box";
+        main->close();
+    });
+    EXPECT_EQ(editorMain(file.string()), 0);
+}
