@@ -26,6 +26,7 @@
 #include <iterator>
 #include <vector>
 
+#include "commands.h"
 #include "editor_state.h"
 #include "qt_backend.h"
 #include "shell.h"
@@ -393,6 +394,31 @@ TEST(QtEditor, MainWindowHasTheKeyboardWhenShownAndAfterEachDialog) {
         QTest::keyClick(surface(), Qt::Key_Insert);
         EXPECT_TRUE(mainHasTheKeyboard()) << "after the message box";
         main->close();
+    });
+    EXPECT_EQ(editorMain(file.string()), 0);
+}
+
+TEST(QtEditor, AboutBoxIgnoresEscapeAndEndsWithCloseOrItsCloseBox) {
+    Workspace ws;
+    const fs::path file = ws.write("about.bin", counting(16));
+
+    QTimer::singleShot(0, [&] {
+        settle();
+        int opened = 0;
+        whenModalOpens([&opened](QWidget* dialog) {
+            ++opened;
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            EXPECT_TRUE(dialog->isVisible()) << "Escape ended the About box";
+            if (dialog->isVisible()) QTest::mouseClick(buttonWithText(dialog, QStringLiteral("Close")), Qt::LeftButton);
+        });
+        onCommand(CmdAbout);
+        whenModalOpens([&opened](QWidget* dialog) {
+            ++opened;
+            dialog->close(); // the window's close box
+        });
+        onCommand(CmdAbout);
+        EXPECT_EQ(opened, 2);
+        qtMainWindow()->close();
     });
     EXPECT_EQ(editorMain(file.string()), 0);
 }
