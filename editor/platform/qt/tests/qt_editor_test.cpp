@@ -504,3 +504,21 @@ TEST(QtEditor, CellsHoldWholeGlyphsBoxLinesJoinAndTheSoftHyphenShows) {
         EXPECT_EQ(editorMain(file.string()), 0);
     }
 }
+
+TEST(QtEditor, FittedWindowEndsHalfACellAfterTheTextWithTheScrollBarBeside) {
+    Workspace ws;
+    const fs::path file = ws.write("fit.bin", counting(64));
+
+    QTimer::singleShot(0, [&] {
+        settle();
+        QWidget* s = surface();
+        const int cw = editorView.charWidth;
+        // The last text column (63) ends at 64 × cw + cw.
+        EXPECT_EQ(s->width(), 65 * cw + cw / 2);
+        auto* bar = qtMainWindow()->findChild<QScrollBar*>();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->mapTo(qtMainWindow(), QPoint(0, 0)).x(), s->mapTo(qtMainWindow(), QPoint(s->width(), 0)).x());
+        qtMainWindow()->close();
+    });
+    EXPECT_EQ(editorMain(file.string()), 0);
+}
