@@ -11,11 +11,12 @@ build=${1:-build/release}
 sortie=${2:-docs/vantrel.png}
 police=${3:-oem}
 
-for outil in xvfb-run openbox import xdotool; do
+for outil in xvfb-run openbox import xdotool xprop; do
   if ! command -v "$outil" >/dev/null; then
     case "$outil" in
       xvfb-run) paquet=xvfb ;;
       import) paquet=imagemagick ;;
+      xprop) paquet=x11-utils ;;
       *) paquet=$outil ;;
     esac
     if [ "$(id -u)" -ne 0 ]; then sudo=sudo; else sudo=; fi
@@ -43,17 +44,27 @@ cat > "$work/grab.sh" <<'INNER'
 set -euo pipefail
 openbox &
 wm=$!
+# The editor is started once the window manager is up, so it frames the window.
+for essai in $(seq 50); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
 "$1" "$2" &
 pid=$!
 id=$(timeout 20 xdotool search --sync --onlyvisible --name '^VANtrel - ')
 id=${id%%$'\n'*}
 sleep 2
-import -window "$id" "$3"
+# The window manager may still be framing the window: try again a few times.
+for essai in 1 2 3 4 5; do
+  import -window "$id" "$3" 2>/dev/null && break
+  sleep 1
+done
 kill "$pid" "$wm"
 wait "$pid" "$wm" 2>/dev/null || true
+[ -s "$3" ]
 INNER
 chmod +x "$work/grab.sh"
 HOME="$work/home" XDG_CONFIG_HOME="$work/home" VANTREL_INI="$work/vantrel.ini" QT_QPA_PLATFORM=xcb \
-  xvfb-run -a -s "-screen 0 800x600x24" "$work/grab.sh" "$racine/$build/bin/vantrel" "$work/sample.bin" \
+  xvfb-run -a -n $((100 + RANDOM % 400)) -s "-screen 0 800x600x24" "$work/grab.sh" "$racine/$build/bin/vantrel" "$work/sample.bin" \
   "$(realpath -m "$sortie")"
 echo "wrote $sortie"
