@@ -265,6 +265,12 @@ Notice notEnoughMemoryNotice(const char* caption)
                       NoticeBeep::Exclamation, true);
 }
 
+Notice sizeLimitNotice(const char* caption)
+{
+    return makeNotice("The file cannot grow past 2 GiB.", caption, NoticeIcon::Warning,
+                      NoticeBeep::Exclamation, true);
+}
+
 std::string fileNameOf(const std::string& path)
 {
     size_t slash = path.find_last_of('/');

@@ -87,6 +87,8 @@ Notice showFileError(int win32Code);
 // The messages that several commands share.
 Notice unableToOpenNotice(const std::string& path, const char* caption);
 Notice notEnoughMemoryNotice(const char* caption);
+// A change that would take the document to 2 GiB or more.
+Notice sizeLimitNotice(const char* caption);
 
 // The last component of a path, used as the document's title.
 std::string fileNameOf(const std::string& path);

@@ -106,6 +106,7 @@ EditResult insertByteAtCursor(Document& doc, ViewState& view)
     if (!doc.insertMode) return refuse(fixedLengthInsertNotice());
     const uint8_t zero = 0;
     uint32_t at = view.cursorOffset <= doc.size ? view.cursorOffset : doc.size;
+    if (doc.size >= kMaxDocumentSize) return refuse(sizeLimitNotice("VANtrel"));
     if (!insertBytes(doc, at, 1, &zero)) return refuse(notEnoughMemoryNotice("VANtrel"));
     doc.modified = true;
     updateRowCount(view, doc.size);

@@ -133,7 +133,11 @@ bool pasteBytes(Document& doc, ViewState& view, const uint8_t* bytes, uint32_t m
         return false;
     }
     const uint64_t newSize = uint64_t(doc.size) - selectedCount + m;
-    if (newSize > kMaxDocumentSize || (newSize > doc.size && !ensureCapacity(doc, uint32_t(newSize)))) {
+    if (newSize > kMaxDocumentSize) {
+        notice = sizeLimitNotice("VANtrel Paste");
+        return false;
+    }
+    if (newSize > doc.size && !ensureCapacity(doc, uint32_t(newSize))) {
         notice = notEnoughMemoryNotice("VANtrel Paste");
         return false;
     }
@@ -165,7 +169,11 @@ bool pasteOverBytes(Document& doc, ViewState& view, const uint8_t* bytes, uint32
         notice = fixedLength("File is FIXED length,\nPaste exceeds file length!");
         return false;
     }
-    if (c + m > kMaxDocumentSize || (c + m > doc.size && !ensureCapacity(doc, uint32_t(c + m)))) {
+    if (c + m > kMaxDocumentSize) {
+        notice = sizeLimitNotice("VANtrel Paste");
+        return false;
+    }
+    if (c + m > doc.size && !ensureCapacity(doc, uint32_t(c + m))) {
         notice = notEnoughMemoryNotice("VANtrel Paste");
         return false;
     }

@@ -113,7 +113,8 @@ enum DialogEvent {
     DialogInit,    // once, before the dialog is shown
     DialogCommand  // a button, radio button or check box was clicked, or the
                    // selection of a list changed; closing the window arrives
-                   // as a command with item 2 (Cancel)
+                   // as a command with item 2 (Cancel), and so does Escape
+                   // when the dialog has an item 2 (without one it does nothing)
 };
 
 typedef void (*DialogProc)(Dialog* dialog, DialogEvent event, int item, void* context);

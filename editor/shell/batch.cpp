@@ -154,8 +154,11 @@ bool checkLine(const BatchLine& line, std::string& why)
         return true;
     }
     if (v == "click" || v == "clickxy") {
-        if (w.size() < 3 || !parseButton(w[0], button) || !parseNumber(w[1], n) || !parseNumber(w[2], n))
-            return why = v + " needs left|right and two numbers", false;
+        long m = 0;
+        // Bounded like resize, so that the pixel arithmetic stays in range.
+        if (w.size() < 3 || !parseButton(w[0], button) || !parseNumber(w[1], n) || !parseNumber(w[2], m) ||
+            n < 0 || m < 0 || n > 16384 || m > 16384)
+            return why = v + " needs left|right and two numbers from 0 to 16384", false;
         return true;
     }
     if (v == "command") {

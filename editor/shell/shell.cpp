@@ -139,7 +139,10 @@ void onSize(int kind)
     v.visibleRows = (height - lh / 3 - editorWindow.statusAreaHeight) / lh;
     if (editorWindow.fitCounter > 0) {
         int fixed = editorWindow.statusAreaHeight + lh / 3;
-        int fitWidth = int(currentLayout(v).lineColumns + 1) * cw + scrollBarWidth() + cw / 2;
+        // The last column (lineColumns) ends at (lineColumns + 2) × charWidth;
+        // half a cell to spare, then the scroll bar, which lies outside the
+        // client area and so takes no room of it.
+        int fitWidth = int(currentLayout(v).lineColumns + 2) * cw + cw / 2;
         int fitHeight = std::max(fixed + v.visibleRows * lh, fixed + lh);
         --editorWindow.fitCounter;
         setClientSize(fitWidth, fitHeight);

@@ -241,7 +241,9 @@ void placeValueBox(int id, int x, int y, int width, int height)
 void setValueBoxText(int id, const std::string& text)
 {
     auto it = hl().boxes.find(id);
-    if (it != hl().boxes.end()) it->second.text = text;
+    if (it == hl().boxes.end()) return;
+    it->second.text = text;
+    it->second.selected = false;
 }
 
 std::string valueBoxText(int id)
@@ -252,9 +254,15 @@ std::string valueBoxText(int id)
 
 int focusedControl() { return hl().focus; }
 
+// A box that takes the focus has its whole text selected, as an edit control
+// entered with Tab has.
 void setFocusTo(int control)
 {
-    if (control == 0 || hl().boxes.count(control)) hl().focus = control;
+    Headless& h = hl();
+    auto it = h.boxes.find(control);
+    if (control != 0 && it == h.boxes.end()) return;
+    h.focus = control;
+    if (it != h.boxes.end()) it->second.selected = true;
 }
 
 void checkMenuItem(int command, bool checked) { hl().checked[command] = checked; }

@@ -151,7 +151,8 @@ DrawCounts drawCounts();
 
 void pressKey(int key, unsigned modifiers = 0);
 // A typed character: its key first (accelerators may take it), then the
-// character to the main window, or into the focused value box.
+// character to the main window, or into the focused value box (replacing its
+// text when all of it is selected, as it is after Tab).
 void typeChar(unsigned char character, unsigned modifiers = 0);
 void typeText(const std::string& text);
 void clickAt(MouseButton button, int x, int y, unsigned modifiers = 0);

@@ -20,8 +20,10 @@ void pressKey(int key, unsigned modifiers)
             if (h.focus == 0)
                 onChar(static_cast<unsigned char>(character));
             else if (key == KeyBackspace) {
-                std::string& text = h.boxes[h.focus].text;
-                if (!text.empty()) text.pop_back();
+                ValueBox& box = h.boxes[h.focus];
+                if (box.selected) box.text.clear();
+                else if (!box.text.empty()) box.text.pop_back();
+                box.selected = false;
             }
         }
     }
@@ -45,8 +47,12 @@ void typeChar(unsigned char character, unsigned modifiers)
     if (!(modifiers & (ModAlt | ModCtrl))) {
         if (h.focus == 0)
             onChar(character);
-        else
-            h.boxes[h.focus].text += char(character);
+        else {
+            ValueBox& box = h.boxes[h.focus];
+            if (box.selected) box.text.clear();
+            box.text += char(character);
+            box.selected = false;
+        }
     }
     processEvents();
 }

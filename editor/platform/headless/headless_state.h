@@ -22,6 +22,7 @@ struct ValueBox {
     std::string text;
     int x = 0, y = 0, width = 0, height = 0;
     FontId font = FontOem;
+    bool selected = false; // the whole text is selected: typing replaces it
 };
 
 enum PostedEvent { PostedSize, PostedClose, PostedPaint };

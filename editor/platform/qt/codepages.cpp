@@ -58,6 +58,11 @@ char32_t byteToUnicode(CodePage page, uint8_t b) {
     return b;
 }
 
+char32_t cellGlyph(CodePage page, uint8_t b) {
+    if (page == CodePage::Ansi1252 && b == 0xAD) return U'-';
+    return byteToUnicode(page, b);
+}
+
 bool unicodeToAnsiByte(char32_t c, uint8_t& byte) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
         byte = static_cast<uint8_t>(c);

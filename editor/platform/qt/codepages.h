@@ -11,6 +11,11 @@ enum class CodePage { Oem437, Ansi1252 };
 // its five unassigned codes) show a small hollow box.
 char32_t byteToUnicode(CodePage page, uint8_t byte);
 
+// The character drawn in a cell for a byte: byteToUnicode's, except the soft
+// hyphen of Windows-1252 (0xAD), which fonts leave invisible and the fixed
+// font of that code page shows as a hyphen.
+char32_t cellGlyph(CodePage page, uint8_t byte);
+
 // The Windows-1252 byte of a typed character, as a Windows ANSI window
 // receives it; false when the character has no byte in that code page.
 bool unicodeToAnsiByte(char32_t c, uint8_t& byte);

@@ -160,6 +160,15 @@ public:
     void done(int r) override { QDialog::done(r); }
 
 protected:
+    // Escape is the key of the Cancel button (item 2): a dialog without one,
+    // like About, stays open.
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && !d_->items.count(2)) {
+            e->accept();
+            return;
+        }
+        QDialog::keyPressEvent(e);
+    }
     // Escape and the close button arrive as the Cancel command, which the
     // dialog procedure handles like any other.
     void reject() override {

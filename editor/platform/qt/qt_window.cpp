@@ -237,12 +237,29 @@ int currentSizeKind() {
     return SizeRestored;
 }
 
+// Gives the keyboard back to the topmost modal dialog still open, else to the
+// main window. Without a window manager nobody else does: the keys typed after
+// a dialog closes would go nowhere until the user clicks the window.
+void activateAfterModal() {
+    QtState& s = qt();
+    if (!s.window || s.destroyed || !s.window->isVisible()) return;
+    QWidget* target = QApplication::activeModalWidget();
+    (target ? target : s.window.data())->activateWindow();
+}
+
 // Routes every key meant for the main window or a value box through the
 // shell's accelerator tables first, so an accelerator always wins over a menu
 // mnemonic (Alt+S searches although a menu title carries that letter).
 class KeyRouter : public QObject {
 protected:
     bool eventFilter(QObject* obj, QEvent* ev) override {
+        if (ev->type() == QEvent::Hide) {
+            // A dialog or message box closing: once it is gone, the window under it takes the keys.
+            auto* w = qobject_cast<QWidget*>(obj);
+            if (w && w->isWindow() && w->isModal())
+                QMetaObject::invokeMethod(qApp, [] { activateAfterModal(); }, Qt::QueuedConnection);
+            return false;
+        }
         if (ev->type() != QEvent::ShortcutOverride && ev->type() != QEvent::KeyPress) return false;
         QtState& s = qt();
         if (!s.window || s.destroyed) return false;
@@ -412,6 +429,7 @@ bool createMainWindow(const WindowSetup& setup) {
     window->resize(setup.width, setup.height);
     onCreate();
     window->show();
+    window->activateWindow();
     s.surface->setFocus();
     // The first size reaches the shell before createMainWindow returns.
     queueSize(currentSizeKind());

@@ -8,6 +8,41 @@
 #include <cmath>
 #include <cstring>
 
+namespace {
+
+// Box-drawing and block characters, and the two halves of the integral sign:
+// drawn to fill their cell from top to bottom, so that they join the cells
+// above and below.
+bool isBoxGlyph(char32_t c) { return (c >= 0x2500 && c <= 0x259F) || c == 0x2320 || c == 0x2321; }
+
+// Draws a character on its own and gives, relative to its baseline, the first
+// and last pixel rows where some pixel is at least `level` dark (1 … 255: 1
+// counts any ink, 128 only the solid strokes); false when nothing is drawn.
+bool inkedRows(const QFont& font, char32_t c, int level, int& top, int& bottom) {
+    const int size = std::max(1, font.pixelSize());
+    const int baseline = 2 * size;
+    QImage img(3 * size, 4 * size, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(size, baseline, QString::fromUcs4(&c, 1));
+    }
+    bool found = false;
+    for (int y = 0; y < img.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        if (std::none_of(line, line + img.width(), [level](QRgb px) { return 255 - qGray(px) >= level; }))
+            continue;
+        if (!found) top = y - baseline;
+        bottom = y - baseline;
+        found = true;
+    }
+    return found;
+}
+
+} // namespace
+
 CellFont makeCellFont(const QString& family, int pixelSize, CodePage page) {
     CellFont f;
     f.font = QFont(family);
@@ -18,8 +53,27 @@ CellFont makeCellFont(const QString& family, int pixelSize, CodePage page) {
     f.font.setKerning(false);
     QFontMetrics fm(f.font);
     f.charWidth = std::max(1, static_cast<int>(std::lround(fm.horizontalAdvance(QString(10, 'M')) / 10.0)));
-    f.lineHeight = std::max(1, fm.height() + std::max(0, fm.leading()));
-    f.ascent = fm.ascent();
+    // The cell takes every row any glyph of the code page inks, so that none is
+    // clipped (accented capitals reach above the font's ascent).
+    int top = -fm.ascent(), bottom = fm.descent() - 1 + std::max(0, fm.leading());
+    for (int b = 0; b < 256; ++b) {
+        const char32_t c = cellGlyph(page, static_cast<uint8_t>(b));
+        int t = 0, u = 0;
+        if (isBoxGlyph(c) || !inkedRows(f.font, c, 1, t, u)) continue;
+        top = std::min(top, t);
+        bottom = std::max(bottom, u);
+    }
+    f.lineHeight = bottom - top + 1;
+    f.ascent = -top;
+    // The solid rows of the full block: box glyphs are stretched from them to the cell's edges.
+    int t = top, u = bottom;
+    if (inkedRows(f.font, U'\u2588', 128, t, u)) {
+        f.boxTop = std::clamp(t - top, 0, f.lineHeight - 1);
+        f.boxBottom = std::clamp(u - top, 0, f.lineHeight - 1);
+    } else {
+        f.boxTop = 0;
+        f.boxBottom = f.lineHeight - 1;
+    }
     f.page = page;
     return f;
 }
@@ -32,12 +86,19 @@ const QImage& CellCache::cell(int fontIndex, const CellFont& font, uint8_t byte,
     if (it != cells_.end()) return it->second;
     QImage img(font.charWidth, font.lineHeight, QImage::Format_RGB32);
     img.fill(bg);
-    const char32_t c = byteToUnicode(font.page, byte);
+    const char32_t c = cellGlyph(font.page, byte);
     if (c != U' ' && c != 0xA0) {
         QPainter p(&img);
         p.setFont(font.font);
         p.setPen(QColor::fromRgb(fg));
         p.drawText(0, font.ascent, QString::fromUcs4(&c, 1));
+    }
+    if (isBoxGlyph(c)) {
+        // Continue the glyph's top and bottom solid rows to the cell's edges.
+        const size_t bytes = static_cast<size_t>(img.width()) * 4;
+        for (int y = 0; y < font.boxTop; ++y) std::memcpy(img.scanLine(y), img.constScanLine(font.boxTop), bytes);
+        for (int y = font.boxBottom + 1; y < img.height(); ++y)
+            std::memcpy(img.scanLine(y), img.constScanLine(font.boxBottom), bytes);
     }
     return cells_.emplace(key, std::move(img)).first->second;
 }

@@ -21,10 +21,15 @@ struct CellFont {
     int charWidth = 8;
     int lineHeight = 16;
     int ascent = 12;
+    // Rows of the cell between which box-drawing glyphs are solid; they are
+    // stretched from there to the cell's top and bottom.
+    int boxTop = 0, boxBottom = 15;
 };
 
 // Builds a cell font from a fixed-pitch family at a pixel size; the cell width
-// is the font's character advance rounded to whole pixels.
+// is the font's character advance rounded to whole pixels, the cell height
+// covers every row the glyphs of the code page draw on (`ascent` rows of it
+// above the baseline), box-drawing glyphs aside, which fill the cell.
 CellFont makeCellFont(const QString& family, int pixelSize, CodePage page);
 
 // Pre-rendered character cells, one per font, byte and colour pair, so that

@@ -57,7 +57,11 @@ TEST(BatchScript, RefusesLinesItCannotRun)
         {"key Alt+\n", "line 1: unknown key Alt+"},
         {"key Hyper+A\n", "line 1: unknown key Hyper+A"},
         {"\nchar 300\n", "line 2: char needs a code 0 ... 255"},
-        {"click middle 1 2\n", "line 1: click needs left|right and two numbers"},
+        {"click middle 1 2\n", "line 1: click needs left|right and two numbers from 0 to 16384"},
+        {"click left 99999999999 0\n", "line 1: click needs left|right and two numbers from 0 to 16384"},
+        {"clickxy left 10 -2147483648\n", "line 1: clickxy needs left|right and two numbers from 0 to 16384"},
+        {"clickxy right 9223372036854775807 5\n",
+         "line 1: clickxy needs left|right and two numbers from 0 to 16384"},
         {"answer maybe\n", "line 1: answer needs ok, cancel, yes or no"},
         {"scroll sideways\n", "line 1: unknown scroll code"},
         {"dialog Goto push 1\n", "line 1: unknown dialog action push"},
@@ -152,4 +156,22 @@ TEST_F(ShellTest, BatchAnswersChoosersWithPathsContainingSpaces)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(readFile(target), (std::vector<uint8_t>{0x41, 6, 7}));
     EXPECT_EQ(readFile(file), (std::vector<uint8_t>{5, 6, 7}));
+}
+
+TEST_F(ShellTest, BatchTabSelectsTheValueBoxSoTypingReplacesIt)
+{
+    std::string file = writeFile("box.bin", {0x56, 1, 2});
+    // U8 shows 86; typed after Tab, 200 replaces it rather than making 86200.
+    std::string script = writeFile("box.txt", bytesOf("key Tab Tab\n"
+                                                      "type 200\n"
+                                                      "key Enter\n"
+                                                      "key Right Tab Backspace\n"
+                                                      "type 7\n"
+                                                      "key Enter\n"
+                                                      "key F2\n"
+                                                      "close\n"));
+    BatchRun r = runBatchProgram(script, file);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(readFile(file), (std::vector<uint8_t>{200, 7, 2}));
 }

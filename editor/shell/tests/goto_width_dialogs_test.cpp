@@ -165,7 +165,7 @@ TEST_F(ShellTest, NarrowerWidthRefitsTheWindow)
         EXPECT_EQ(editorWindow.fitCounter, 0);
         int width, height;
         clientSize(width, height);
-        EXPECT_EQ(width, 64 * editorView.charWidth + scrollBarWidth() + editorView.charWidth / 2);
+        EXPECT_EQ(width, 65 * editorView.charWidth + editorView.charWidth / 2);
         EXPECT_EQ(dataRow(0).substr(0, 27), "00000010   1011121314151617");
         // The other formats keep their widths.
         EXPECT_EQ(layoutFor(editorView, DataFormat::Octal).bytesPerRow, 12u);

@@ -1,9 +1,29 @@
 // Cut, Copy, Paste and Paste Over through the window and the headless clipboard.
+#include <cstdlib>
+#include <cstring>
+
 #include "commands.h"
 #include "shell.h"
 #include "shell_fixture.h"
 
 namespace {
+
+// Makes the open document 2 GiB - 1 bytes long, the largest it may be. The
+// block comes zero-filled from calloc, which maps it without touching its
+// pages, so the test costs address space rather than memory.
+bool growToTheSizeLimit()
+{
+    const uint64_t capacity = capacityFor(kMaxDocumentSize);
+    void* block = std::calloc(1, capacity);
+    if (!block) return false;
+    std::memcpy(block, editorDocument.data, editorDocument.size);
+    std::free(editorDocument.data);
+    editorDocument.data = static_cast<uint8_t*>(block);
+    editorDocument.capacity = uint32_t(capacity);
+    editorDocument.size = kMaxDocumentSize;
+    updateRowCount(editorView, editorDocument.size);
+    return true;
+}
 
 std::vector<uint8_t> documentBytes() { return std::vector<uint8_t>(editorDocument.data, editorDocument.data + editorDocument.size); }
 
@@ -83,3 +103,35 @@ TEST_F(ShellTest, ClipboardRefusals)
 }
 
 } // namespace
+
+TEST_F(ShellTest, InsertAndPasteAtTheSizeLimitSaySo)
+{
+    runOn({1, 2, 3, 4}, [&] {
+        editorDocument.insertMode = true;
+        editorView.selectionStart = 0;
+        editorView.selectionEnd = 1;
+        pressKey('C', ModCtrl);
+        editorView.selectionEnd = 0;
+        ASSERT_TRUE(growToTheSizeLimit());
+        pressKey(KeyInsert);
+        pressKey('V', ModCtrl);
+        pressKey(KeyEnd, ModCtrl);
+        pressKey('O', ModCtrl);
+        const char* captions[] = {"VANtrel", "VANtrel Paste", "VANtrel Paste"};
+        ASSERT_EQ(recordedMessages().size(), 3u);
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(recordedMessages()[i].text, "The file cannot grow past 2 GiB.");
+            EXPECT_EQ(recordedMessages()[i].caption, captions[i]);
+            EXPECT_EQ(recordedMessages()[i].icon, IconWarning);
+        }
+        EXPECT_EQ(editorDocument.size, kMaxDocumentSize);
+        EXPECT_EQ(editorDocument.data[0], 1);
+        EXPECT_FALSE(editorDocument.modified);
+        // Paste Over inside the document still works at the limit.
+        pressKey(KeyHome, ModCtrl);
+        pressKey('O', ModCtrl);
+        EXPECT_EQ(recordedMessages().size(), 3u);
+        EXPECT_TRUE(editorDocument.modified);
+        editorDocument.modified = false;
+    });
+}

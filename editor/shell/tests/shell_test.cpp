@@ -69,7 +69,9 @@ TEST_F(ShellTest, WindowFitsTheDefaultHexRow)
         int width = 0, height = 0;
         clientSize(width, height);
         int cw = editorView.charWidth;
-        EXPECT_EQ(width, 64 * cw + scrollBarWidth() + cw / 2);
+        // The last text column (63) ends at 64 × cw + cw, then half a cell; the
+        // scroll bar lies beside the client area and takes none of it.
+        EXPECT_EQ(width, 65 * cw + cw / 2);
         EXPECT_EQ(editorView.visibleRows, 20);
         EXPECT_EQ(editorWindow.fitCounter, 0);
     });

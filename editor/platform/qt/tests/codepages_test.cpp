@@ -39,3 +39,11 @@ TEST(CodePages, TypedCharactersRoundTripThroughTheAnsiPage) {
     EXPECT_FALSE(unicodeToAnsiByte(0x263A, b));
     EXPECT_FALSE(unicodeToAnsiByte(0x0100, b));
 }
+
+TEST(CodePages, CellsShowTheSoftHyphenAsAHyphen) {
+    EXPECT_EQ(cellGlyph(CodePage::Ansi1252, 0xAD), U'-');
+    EXPECT_EQ(cellGlyph(CodePage::Oem437, 0xAD), byteToUnicode(CodePage::Oem437, 0xAD));
+    EXPECT_EQ(cellGlyph(CodePage::Ansi1252, 0xC9), byteToUnicode(CodePage::Ansi1252, 0xC9));
+    // Text keeps the byte: only the cell's drawing changes.
+    EXPECT_EQ(byteToUnicode(CodePage::Ansi1252, 0xAD), 0x00ADu);
+}

@@ -1,5 +1,5 @@
 // The real program on the Qt backend, driven through the toolkit's own events
-// (offscreen platform): keys, the Goto dialog, the value boxes and closing.
+// (offscreen platform): keys, dialogs, the value boxes, the cells and closing.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTextBrowser>
@@ -27,6 +28,7 @@
 #include <iterator>
 #include <vector>
 
+#include "commands.h"
 #include "dialog_tab_stops.h"
 #include "editor_state.h"
 #include "print_dialog.h"
@@ -375,6 +377,156 @@ TEST(QtEditor, MinimisedCaptionShowsTheFileNameRestoredThePath) {
         settle();
         EXPECT_EQ(w->windowTitle(), "VANtrel - " + path);
         w->close();
+    });
+    EXPECT_EQ(editorMain(file.string()), 0);
+}
+
+TEST(QtEditor, MainWindowHasTheKeyboardWhenShownAndAfterEachDialog) {
+    Workspace ws;
+    const fs::path file = ws.write("focus.bin", counting(64));
+
+    QTimer::singleShot(0, [&] {
+        settle();
+        QMainWindow* main = qtMainWindow();
+        auto mainHasTheKeyboard = [main] {
+            return QTest::qWaitFor([main] { return QGuiApplication::focusWindow() == main->windowHandle(); }, 2000);
+        };
+        EXPECT_TRUE(mainHasTheKeyboard());
+
+        // A dialog, cancelled with Escape.
+        whenModalOpens([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+        QTest::keyClick(surface(), Qt::Key_G, Qt::AltModifier);
+        EXPECT_TRUE(mainHasTheKeyboard()) << "after the Goto dialog";
+
+        // A message box: Insert in a FIXED-length document.
+        whenModalOpens([](QWidget* box) { qobject_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click(); });
+        QTest::keyClick(surface(), Qt::Key_Insert);
+        EXPECT_TRUE(mainHasTheKeyboard()) << "after the message box";
+        main->close();
+    });
+    EXPECT_EQ(editorMain(file.string()), 0);
+}
+
+TEST(QtEditor, AboutBoxIgnoresEscapeAndEndsWithCloseOrItsCloseBox) {
+    Workspace ws;
+    const fs::path file = ws.write("about.bin", counting(16));
+
+    QTimer::singleShot(0, [&] {
+        settle();
+        int opened = 0;
+        whenModalOpens([&opened](QWidget* dialog) {
+            ++opened;
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            EXPECT_TRUE(dialog->isVisible()) << "Escape ended the About box";
+            if (dialog->isVisible()) QTest::mouseClick(buttonWithText(dialog, QStringLiteral("Close")), Qt::LeftButton);
+        });
+        onCommand(CmdAbout);
+        whenModalOpens([&opened](QWidget* dialog) {
+            ++opened;
+            dialog->close(); // the window's close box
+        });
+        onCommand(CmdAbout);
+        EXPECT_EQ(opened, 2);
+        qtMainWindow()->close();
+    });
+    EXPECT_EQ(editorMain(file.string()), 0);
+}
+
+namespace {
+
+// Pixels of an image that are not white: the ink of what was drawn there.
+int inkIn(const QImage& image, const QRect& area) {
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) ++n;
+    return n;
+}
+
+// The ink of a character drawn on its own, within the columns of its cell
+// (width `cellWidth`) but with nothing clipped at the top or the bottom.
+int inkOfGlyph(const QFont& font, char32_t c, int cellWidth) {
+    const int size = font.pixelSize();
+    QImage image(4 * size, 4 * size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(size, 2 * size, QString::fromUcs4(&c, 1));
+    }
+    return inkIn(image, QRect(size, 0, cellWidth, image.height()));
+}
+
+// Pixel rectangle of the text cell of byte j of a visible row (default Hex layout).
+QRect textCellRect(int j, int row) {
+    const int cw = editorView.charWidth, lh = editorView.lineHeight;
+    const int column = 47 + j + (j >= 8 ? 1 : 0);
+    return QRect((column + 1) * cw, lh / 3 + row * lh, cw, lh);
+}
+
+bool everyRowInked(const QImage& image, const QRect& cell) {
+    for (int y = cell.top(); y <= cell.bottom(); ++y) {
+        bool dark = false;
+        for (int x = cell.left(); x <= cell.right(); ++x) dark = dark || qGray(image.pixel(x, y)) < 128;
+        if (!dark) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(QtEditor, CellsHoldWholeGlyphsBoxLinesJoinAndTheSoftHyphenShows) {
+    for (const int fontNumber : {1, 2}) {
+        SCOPED_TRACE(fontNumber == 1 ? "OEM font" : "ANSI font");
+        Workspace ws;
+        std::ofstream(ws.dir / "VANtrel.ini") << "[Settings]\nFont Number=" << fontNumber << "\n";
+        const fs::path file = ws.write("glyphs.bin", counting(256));
+        const CodePage page = fontNumber == 1 ? CodePage::Oem437 : CodePage::Ansi1252;
+
+        QTimer::singleShot(0, [&] {
+            settle();
+            auto* s = static_cast<SurfaceWidget*>(surface());
+            s->repaint();
+            const QImage& image = s->image();
+            // The value boxes were made with the current font: the one the cells use.
+            const QFont font = qtMainWindow()->findChild<QLineEdit*>(QStringLiteral("valueBox300"))->font();
+            for (int b = 1; b < 256; ++b) { // byte 0 carries the cursor
+                const char32_t c = cellGlyph(page, textChar(editorView, static_cast<uint8_t>(b)));
+                const QRect cell = textCellRect(b % 16, b / 16);
+                if ((c >= 0x2500 && c <= 0x259F) || c == 0x2320 || c == 0x2321) continue; // stretched, below
+                EXPECT_EQ(inkIn(image, cell), inkOfGlyph(font, c, cell.width())) << "byte " << b << " is clipped";
+            }
+            if (page == CodePage::Oem437) {
+                // Lines and blocks run through the cell's whole height, so they meet the rows around them.
+                for (int b : {0xB3, 0xBA, 0xC5, 0xD7, 0xDB, 0xDD, 0xDE, 0xF4, 0xF5})
+                    EXPECT_TRUE(everyRowInked(image, textCellRect(b % 16, b / 16))) << "byte " << b;
+            } else {
+                // The soft hyphen shows as the hyphen does.
+                const QRect soft = textCellRect(0xAD % 16, 0xAD / 16), hyphen = textCellRect(0x2D % 16, 0x2D / 16);
+                EXPECT_GT(inkIn(image, soft), 0);
+                EXPECT_TRUE(image.copy(soft) == image.copy(hyphen));
+            }
+            qtMainWindow()->close();
+        });
+        EXPECT_EQ(editorMain(file.string()), 0);
+    }
+}
+
+TEST(QtEditor, FittedWindowEndsHalfACellAfterTheTextWithTheScrollBarBeside) {
+    Workspace ws;
+    const fs::path file = ws.write("fit.bin", counting(64));
+
+    QTimer::singleShot(0, [&] {
+        settle();
+        QWidget* s = surface();
+        const int cw = editorView.charWidth;
+        // The last text column (63) ends at 64 × cw + cw.
+        EXPECT_EQ(s->width(), 65 * cw + cw / 2);
+        auto* bar = qtMainWindow()->findChild<QScrollBar*>();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->mapTo(qtMainWindow(), QPoint(0, 0)).x(), s->mapTo(qtMainWindow(), QPoint(s->width(), 0)).x());
+        qtMainWindow()->close();
     });
     EXPECT_EQ(editorMain(file.string()), 0);
 }
