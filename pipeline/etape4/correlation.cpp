@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
@@ -147,119 +148,203 @@ int32_t paire(int16_t bas, int16_t haut) {
 
 // Per-thread scratch space: the candidate windows of a row in blocks, their
 // partial norms, and the dot products of one query against them.
+//
+// The candidates are stored in increasing order of their window norm. By
+// Cauchy-Schwarz a.b <= |a| |b|, so a pair costs at least (|a| - |b|)^2:
+// once some candidate costs C, only candidates whose norm lies between
+// (|a| - sqrt C)^2 and (|a| + sqrt C)^2 can cost C or less, and in norm
+// order they form one run of blocks, found by binary search before any dot
+// product.
 struct Atelier {
     std::vector<int32_t> blocs, produits, colonnes, meilleurs;
-    std::vector<int32_t> normes[ETAPES];
+    std::vector<int32_t> normes[ETAPES];  // partial norms, in norm order
+    std::vector<int32_t> brutes[ETAPES];  // the same in candidate order
     std::vector<int> liste;
     std::vector<int32_t> minima_blocs;
     std::vector<int16_t> termes;  // term by term, candidate by candidate
-    int nombre = 0;  // candidates stored
+    std::vector<uint64_t> cles;
+    std::vector<int32_t> origine;  // position in norm order -> candidate
+    std::vector<int32_t> rang;     // candidate -> position in norm order
+    std::vector<int16_t> fenetres; // the 72 terms of each candidate
+    int nombre = 0;                // candidates stored
     int32_t requete[PAIRES];
     int32_t normes_requete[ETAPES];
+    double racine_requete = 0;
     int16_t a[UTILES];
+    Comptes comptes;
 
     void dimensionner(int largeur) {
         const size_t places = (static_cast<size_t>(largeur) + BLOC - 1) / BLOC * BLOC;
         blocs.resize(places * PAIRES);
         for (auto& n : normes) n.resize(places);
+        for (auto& n : brutes) n.resize(places);
         produits.resize(places);
         liste.resize(places / BLOC);
         minima_blocs.resize(places / BLOC);
         colonnes.resize(static_cast<size_t>(largeur));
         meilleurs.resize(static_cast<size_t>(largeur));
+        cles.resize(static_cast<size_t>(largeur));
+        origine.resize(places);
+        rang.resize(static_cast<size_t>(largeur));
+        fenetres.resize(places * UTILES);
     }
     int nombre_blocs() const { return (nombre + BLOC - 1) / BLOC; }
 
     // Stores the windows of the row starting at linear index `ligne` as the
     // candidates: the columns listed in `choix` (`nombre` of them), or all
-    // `nombre` columns in order when `choix` is null. Term by term over the
-    // candidates, so that the loops run over contiguous memory.
+    // `nombre` columns in order when `choix` is null. Candidates keep their
+    // index in that list; only the blocks follow the norm order.
     void ranger(const std::vector<int16_t>* canal, const Images& im, size_t ligne, const int32_t* choix, int n) {
         nombre = n;
         const int places = nombre_blocs() * BLOC;
-        termes.resize(static_cast<size_t>(UTILES) * static_cast<size_t>(places));
+        const size_t pas = static_cast<size_t>(places);
+        termes.resize(static_cast<size_t>(UTILES) * pas);
         const ptrdiff_t w = im.largeur;
+        // Term by term over the candidates, so that the loops run over
+        // contiguous memory.
         for (int u = 0; u < UTILES; ++u) {
             const Terme& t = ORDRE.t[u];
             const int16_t* centres = canal[t.canal].data() + im.marge + ligne;
             const int16_t* voisins = centres + t.dy * w + t.dx;
-            int16_t* v = termes.data() + static_cast<size_t>(u) * static_cast<size_t>(places);
+            int16_t* v = termes.data() + static_cast<size_t>(u) * pas;
             if (choix)
                 for (int k = 0; k < n; ++k) v[k] = static_cast<int16_t>(voisins[choix[k]] - centres[choix[k]]);
             else
                 for (int k = 0; k < n; ++k) v[k] = static_cast<int16_t>(voisins[k] - centres[k]);
-            std::fill(v + n, v + places, 0);
         }
-        for (int b = 0; b < places / BLOC; ++b)
-            for (int t = 0; t < PAIRES; ++t) {
-                const int16_t* bas = termes.data() + static_cast<size_t>(2 * t) * places + b * BLOC;
-                const int16_t* haut = bas + places;
-                int32_t* p = blocs.data() + (static_cast<size_t>(b) * PAIRES + t) * BLOC;
-                for (int k = 0; k < BLOC; ++k) p[k] = paire(bas[k], haut[k]);
-            }
-        std::vector<int32_t>& somme = produits;  // free until the first query
-        std::fill(somme.begin(), somme.begin() + places, 0);
+        int32_t* somme = produits.data();  // free until the first query
+        std::fill(somme, somme + n, 0);
         for (int s = 0; s < ETAPES; ++s) {
             for (int t = 2 * FINS[s]; t < 2 * FINS[s + 1]; ++t) {
-                const int16_t* v = termes.data() + static_cast<size_t>(t) * places;
-                for (int k = 0; k < places; ++k) somme[k] += v[k] * v[k];
+                const int16_t* v = termes.data() + static_cast<size_t>(t) * pas;
+                for (int k = 0; k < n; ++k) somme[k] += v[k] * v[k];
             }
-            std::copy(somme.begin(), somme.begin() + places, normes[s].begin());
-            std::fill(normes[s].begin() + n, normes[s].begin() + places, NORME_VIDE);  // never the best
+            std::copy(somme, somme + n, brutes[s].begin());
+        }
+        // Norm order, ties in candidate order.
+        const int32_t* complete = brutes[ETAPES - 1].data();
+        for (int k = 0; k < n; ++k)
+            cles[static_cast<size_t>(k)] = static_cast<uint64_t>(complete[k]) << 32 | static_cast<uint32_t>(k);
+        std::sort(cles.begin(), cles.begin() + n);
+        for (int p = 0; p < n; ++p) {
+            const int k = static_cast<int>(cles[static_cast<size_t>(p)] & 0xFFFFFFFFu);
+            origine[static_cast<size_t>(p)] = k;
+            rang[static_cast<size_t>(k)] = p;
+        }
+        for (int s = 0; s < ETAPES; ++s) {
+            int32_t* dest = normes[s].data();
+            const int32_t* source = brutes[s].data();
+            for (int p = 0; p < n; ++p) dest[p] = source[origine[static_cast<size_t>(p)]];
+            std::fill(dest + n, dest + places, NORME_VIDE);  // never the best
+        }
+        // Candidate by candidate, then the blocks in norm order.
+        for (int k0 = 0; k0 < n; k0 += BLOC)
+            for (int u = 0; u < UTILES; ++u) {
+                const int16_t* v = termes.data() + static_cast<size_t>(u) * pas;
+                for (int k = k0; k < std::min(n, k0 + BLOC); ++k) fenetres[static_cast<size_t>(k) * UTILES + u] = v[k];
+            }
+        for (int b = 0; b < places / BLOC; ++b) {
+            int32_t* p = blocs.data() + static_cast<size_t>(b) * PAIRES * BLOC;
+            const int fin = std::min(BLOC, n - b * BLOC);
+            for (int k = 0; k < fin; ++k) {
+                const int16_t* f = fenetres.data() + static_cast<size_t>(origine[static_cast<size_t>(b * BLOC + k)]) * UTILES;
+                for (int t = 0; t < PAIRES; ++t) p[t * BLOC + k] = paire(f[2 * t], f[2 * t + 1]);
+            }
+            for (int k = fin; k < BLOC; ++k)
+                for (int t = 0; t < PAIRES; ++t) p[t * BLOC + k] = 0;
         }
     }
     // Makes the window at `indice` the query.
     void interroger(const std::vector<int16_t>* canal, const Images& im, size_t indice) {
         fenetre(canal, im, indice, a);
         normes_partielles(a, normes_requete);
+        racine_requete = std::sqrt(static_cast<double>(normes_requete[ETAPES - 1]));
         for (int t = 0; t < PAIRES; ++t) requete[t] = paire(a[2 * t], a[2 * t + 1]);
     }
-    int32_t cout_de(int k) const {
-        const int32_t* p = blocs.data() + static_cast<size_t>(k / BLOC) * PAIRES * BLOC + k % BLOC;
+    // Full cost of the candidate at position p of the norm order.
+    int32_t cout_de(int p) const {
+        const int16_t* f = fenetres.data() + static_cast<size_t>(origine[static_cast<size_t>(p)]) * UTILES;
         int32_t produit = 0;
-        for (int t = 0; t < PAIRES; ++t) {
-            const int32_t v = p[t * BLOC];
-            produit += a[2 * t] * static_cast<int16_t>(v & 0xFFFF) + a[2 * t + 1] * static_cast<int16_t>(v >> 16);
-        }
-        return normes_requete[ETAPES - 1] + normes[ETAPES - 1][static_cast<size_t>(k)] - 2 * produit;
+        for (int u = 0; u < UTILES; ++u) produit += a[u] * f[u];
+        return normes_requete[ETAPES - 1] + normes[ETAPES - 1][static_cast<size_t>(p)] - 2 * produit;
+    }
+    // Positions [debut, fin) of the norm order outside which every
+    // candidate costs more than `seuil`. The bounds are widened by a margin
+    // far above the rounding of the square roots, so no candidate that may
+    // cost `seuil` or less is ever left out.
+    void plage(int32_t seuil, int& debut, int& fin) const {
+        const double r = std::sqrt(static_cast<double>(seuil));
+        const double bas = std::max(0.0, racine_requete - r), haut = racine_requete + r;
+        const auto min = static_cast<int64_t>(std::floor(bas * bas * (1 - 1e-9) - 1));
+        const auto max = static_cast<int64_t>(std::ceil(haut * haut * (1 + 1e-9) + 1));
+        const int32_t* n = normes[ETAPES - 1].data();
+        debut = static_cast<int>(std::partition_point(n, n + nombre, [min](int32_t v) { return v < min; }) - n);
+        fin = static_cast<int>(std::partition_point(n + debut, n + nombre, [max](int32_t v) { return v <= max; }) - n);
     }
 
-    // First candidate of lowest cost for the current query, and its cost.
-    // A seed candidate's cost bounds the search: a block whose partial costs
-    // all exceed it holds neither the best nor a tie. The seed is the better
-    // of `graine` and the candidate of lowest cost over the first stage.
-    int meilleur(Noyau noyau, int graine, int32_t& cout) {
-        const int nombre_b = nombre_blocs();
-        int vivants = nombre_b;
-        for (int b = 0; b < vivants; ++b) liste[static_cast<size_t>(b)] = b;
+    // Candidate of lowest cost for the current query, the leftmost among
+    // equal costs, and its cost. A seed candidate's cost C bounds the
+    // search: blocks outside the norm run of C are never computed, and a
+    // block whose partial costs all exceed C holds neither the best nor a
+    // tie. The seed is the best of `graine`, `autre` (if not negative) and
+    // the candidate of lowest cost over the first stage.
+    int meilleur(Noyau noyau, int graine, int autre, int32_t& cout) {
+        int32_t seuil = cout_de(rang[static_cast<size_t>(graine)]);
+        if (autre >= 0) seuil = std::min(seuil, cout_de(rang[static_cast<size_t>(autre)]));
+        int debut, fin;
+        plage(seuil, debut, fin);
+        int b0 = debut / BLOC, b1 = (fin + BLOC - 1) / BLOC;
+        int vivants = b1 - b0;
+        for (int i = 0; i < vivants; ++i) liste[static_cast<size_t>(i)] = b0 + i;
+        ++comptes.requetes;
+        comptes.candidats += nombre;
+        comptes.premiere_etape += vivants * BLOC;
         int32_t* minima = minima_blocs.data();
-        noyau(Etape{requete, blocs.data(), FINS[0], FINS[1], normes[0].data(), normes_requete[0], 0, false, minima},
-              liste.data(), vivants, produits.data());
-        int32_t seuil = std::min(cout_de(graine), cout_de(premier_plus_bas(0, vivants)));
-        // Blocks whose first-stage costs all exceed the bound are dropped.
-        vivants = 0;
-        for (int b = 0; b < nombre_b; ++b)
-            if (minima[b] <= seuil) liste[static_cast<size_t>(vivants++)] = b;
-        for (int s = 1; s < ETAPES; ++s) {
-            const bool derniere = s == ETAPES - 1;
-            vivants = noyau(Etape{requete, blocs.data(), FINS[s], FINS[s + 1], normes[s].data(), normes_requete[s],
-                                  seuil, true, derniere ? minima : nullptr},
-                            liste.data(), vivants, produits.data());
+        if (vivants > 0) {
+            noyau(Etape{requete, blocs.data(), FINS[0], FINS[1], normes[0].data(), normes_requete[0], 0, false, minima},
+                  liste.data(), vivants, produits.data());
+            const int32_t second = cout_de(premier_plus_bas(0, vivants));
+            if (second < seuil) {
+                seuil = second;
+                plage(seuil, debut, fin);
+            }
         }
-        // The seed's block is always kept (its partial costs never exceed
-        // its cost) and the kept blocks stay in increasing order, so the
-        // first candidate at the lowest cost is the one wanted.
-        const int k = premier_plus_bas(ETAPES - 1, vivants);
-        cout = na_plus(ETAPES - 1, k);
-        return k;
+        comptes.hors_plage += nombre - (fin - debut);
+        // Blocks outside the new run, or whose first-stage costs all exceed
+        // the bound, are dropped.
+        const int c0 = debut / BLOC, c1 = (fin + BLOC - 1) / BLOC;
+        vivants = 0;
+        for (int b = c0; b < c1; ++b)
+            if (minima[b] <= seuil) liste[static_cast<size_t>(vivants++)] = b;
+        for (int s = 1; s < ETAPES; ++s)
+            vivants = noyau(Etape{requete, blocs.data(), FINS[s], FINS[s + 1], normes[s].data(), normes_requete[s],
+                                  seuil, true, nullptr},
+                            liste.data(), vivants, produits.data());
+        comptes.complets += vivants * BLOC;
+        // Every candidate of cost `seuil` or less is in a kept block, whose
+        // dot products are complete.
+        int choisi = -1;
+        cout = seuil;
+        for (int i = 0; i < vivants; ++i) {
+            const int b = liste[static_cast<size_t>(i)];
+            for (int p = b * BLOC; p < b * BLOC + BLOC && p < nombre; ++p) {
+                const int32_t c = na_plus(ETAPES - 1, p);
+                const int k = origine[static_cast<size_t>(p)];
+                if (c < cout || (c == cout && (choisi < 0 || k < choisi))) {
+                    cout = c;
+                    choisi = k;
+                }
+            }
+        }
+        return choisi;
     }
 
-    // Cost of candidate k over the stages up to s, from its dot product.
-    int32_t na_plus(int s, int k) const {
-        return normes_requete[s] + normes[s][static_cast<size_t>(k)] - 2 * produits[static_cast<size_t>(k)];
+    // Cost of the candidate at position p over the stages up to s, from its dot product.
+    int32_t na_plus(int s, int p) const {
+        return normes_requete[s] + normes[s][static_cast<size_t>(p)] - 2 * produits[static_cast<size_t>(p)];
     }
-    // First candidate of the lowest cost over the stages up to s, among the
-    // `vivants` blocks of the list, whose minima are up to date.
+    // Position of a candidate of the lowest cost over the stages up to s,
+    // among the `vivants` blocks of the list, whose minima are up to date.
     int premier_plus_bas(int s, int vivants) const {
         int32_t plus_bas = NORME_VIDE;
         int premier = liste[0];
@@ -270,9 +355,9 @@ struct Atelier {
                 premier = b;
             }
         }
-        int k = premier * BLOC;
-        while (na_plus(s, k) != plus_bas) ++k;
-        return k;
+        int p = premier * BLOC;
+        while (na_plus(s, p) != plus_bas) ++p;
+        return p;
     }
 };
 
@@ -363,13 +448,22 @@ void ligne_aller(const Travail& t, int y, Atelier& at) {
     }
 
     at.ranger(t.images->d, *t.images, ligne, at.colonnes.data(), nombre);
-    int graine = 0;  // neighbours have similar disparities: start from the last best
+    // Candidate index of each column, -1 for a column that is no candidate.
+    int32_t* indice = at.meilleurs.data();
+    std::fill(indice, indice + w, -1);
+    for (int k = 0; k < nombre; ++k) indice[at.colonnes[static_cast<size_t>(k)]] = k;
+    // Neighbours have similar disparities: the seeds are the last best and
+    // the column at the same disparity as it.
+    int graine = 0, x_precedent = 0;
     for (int x = 0; x < w; ++x) {
         if (t.contours_g[ligne + x] != 0) continue;
         at.interroger(t.images->g, *t.images, ligne + x);
+        const int j = at.colonnes[static_cast<size_t>(graine)] + x - x_precedent;
+        const int autre = j < w ? indice[j] : -1;
         int32_t cout;
-        const int k = at.meilleur(t.noyau, graine, cout);
+        const int k = at.meilleur(t.noyau, graine, autre, cout);
         graine = k;
+        x_precedent = x;
         d[x] = accepter(*t.canaux, ligne, x, at.colonnes[k], static_cast<unsigned long long>(cout));
     }
 }
@@ -402,7 +496,7 @@ void ligne_retour(const Travail& t, int y, Atelier& at) {
                 // A consistent match finds its own left column: start there.
                 at.interroger(t.images->d, *t.images, q);
                 int32_t cout;
-                meilleur_j = at.meilleur(t.noyau, x, cout);
+                meilleur_j = at.meilleur(t.noyau, x, -1, cout);
             } else {
                 meilleur_j = 0;
                 unsigned long long meilleur_cout = cout_general(*t.canaux, w, n, ligne, q);
@@ -434,7 +528,7 @@ void pour_chaque_ligne(const Travail& t, const Reglages& r, void (*traiter)(cons
         at.dimensionner(t.largeur);
         for (;;) {
             const int y = suivante.fetch_add(1);
-            if (y >= t.hauteur) return;
+            if (y >= t.hauteur) break;
             traiter(t, y, at);
             std::lock_guard<std::mutex> garde(verrou);
             finies[static_cast<size_t>(y)] = 1;
@@ -442,6 +536,14 @@ void pour_chaque_ligne(const Travail& t, const Reglages& r, void (*traiter)(cons
                 if (r.ligne_finie) r.ligne_finie(a_signaler, t.hauteur);
                 ++a_signaler;
             }
+        }
+        if (r.comptes) {
+            std::lock_guard<std::mutex> garde(verrou);
+            r.comptes->requetes += at.comptes.requetes;
+            r.comptes->candidats += at.comptes.candidats;
+            r.comptes->hors_plage += at.comptes.hors_plage;
+            r.comptes->premiere_etape += at.comptes.premiere_etape;
+            r.comptes->complets += at.comptes.complets;
         }
     };
     std::vector<std::thread> groupe;
