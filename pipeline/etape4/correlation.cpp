@@ -13,6 +13,7 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #define CORRELATION_X86 1
+#include <emmintrin.h>
 #endif
 
 // Window cost, rewritten exactly in integers. With a_i = L_i - L_centre and
@@ -146,6 +147,59 @@ int32_t paire(int16_t bas, int16_t haut) {
                                 (static_cast<uint32_t>(static_cast<uint16_t>(haut)) << 16));
 }
 
+// Copies candidates k0..k0+7 of the term-by-term rows (`pas` apart) into
+// fenetres, candidate by candidate (UTILES values each): 8x8 transposes.
+void transposer_8(const int16_t* termes, size_t pas, int k0, int16_t* fenetres) {
+    for (int u0 = 0; u0 < UTILES; u0 += 8) {
+#ifdef CORRELATION_X86
+        __m128i r[8];
+        for (int i = 0; i < 8; ++i)
+            r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(termes + static_cast<size_t>(u0 + i) * pas + k0));
+        __m128i a[8], b[8];
+        for (int i = 0; i < 4; ++i) {
+            a[2 * i] = _mm_unpacklo_epi16(r[2 * i], r[2 * i + 1]);
+            a[2 * i + 1] = _mm_unpackhi_epi16(r[2 * i], r[2 * i + 1]);
+        }
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j) {
+                b[4 * i + 2 * j] = _mm_unpacklo_epi32(a[4 * i + j], a[4 * i + j + 2]);
+                b[4 * i + 2 * j + 1] = _mm_unpackhi_epi32(a[4 * i + j], a[4 * i + j + 2]);
+            }
+        for (int i = 0; i < 4; ++i) {
+            // b[i] holds candidates of rows 0..3, b[i + 4] those of rows 4..7
+            const __m128i bas = _mm_unpacklo_epi64(b[i], b[i + 4]), haut = _mm_unpackhi_epi64(b[i], b[i + 4]);
+            const int k = 2 * i;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(fenetres + static_cast<size_t>(k0 + k) * UTILES + u0), bas);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(fenetres + static_cast<size_t>(k0 + k + 1) * UTILES + u0), haut);
+        }
+#else
+        for (int k = k0; k < k0 + 8; ++k)
+            for (int u = u0; u < u0 + 8; ++u) fenetres[static_cast<size_t>(k) * UTILES + u] = termes[static_cast<size_t>(u) * pas + k];
+#endif
+    }
+}
+
+// Interleaves the windows of 16 candidates (UTILES values each) into a
+// block: term pair t of candidate k at bloc[t * BLOC + k], the first term in
+// the low half. On x86 two consecutive int16 already form that int32.
+void remplir_bloc(const int16_t* const sources[BLOC], int32_t* bloc) {
+#ifdef CORRELATION_X86
+    for (int k0 = 0; k0 < BLOC; k0 += 4)
+        for (int t0 = 0; t0 < PAIRES; t0 += 4) {
+            __m128i r[4];
+            for (int i = 0; i < 4; ++i) r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sources[k0 + i] + 2 * t0));
+            const __m128i a0 = _mm_unpacklo_epi32(r[0], r[1]), a1 = _mm_unpacklo_epi32(r[2], r[3]);
+            const __m128i a2 = _mm_unpackhi_epi32(r[0], r[1]), a3 = _mm_unpackhi_epi32(r[2], r[3]);
+            const __m128i c[4] = {_mm_unpacklo_epi64(a0, a1), _mm_unpackhi_epi64(a0, a1), _mm_unpacklo_epi64(a2, a3),
+                                  _mm_unpackhi_epi64(a2, a3)};
+            for (int j = 0; j < 4; ++j) _mm_storeu_si128(reinterpret_cast<__m128i*>(bloc + (t0 + j) * BLOC + k0), c[j]);
+        }
+#else
+    for (int k = 0; k < BLOC; ++k)
+        for (int t = 0; t < PAIRES; ++t) bloc[t * BLOC + k] = paire(sources[k][2 * t], sources[k][2 * t + 1]);
+#endif
+}
+
 // Per-thread scratch space: the candidate windows of a row in blocks, their
 // partial norms, and the dot products of one query against them.
 //
@@ -162,7 +216,9 @@ struct Atelier {
     std::vector<int> liste;
     std::vector<int32_t> minima_blocs;
     std::vector<int16_t> termes;  // term by term, candidate by candidate
-    std::vector<uint64_t> cles;
+    static constexpr int CHIFFRE = 12, BASE = 1 << CHIFFRE;  // two digits of the radix sort
+    std::vector<int32_t> cles;
+    int effectifs[BASE];
     std::vector<int32_t> origine;  // position in norm order -> candidate
     std::vector<int32_t> rang;     // candidate -> position in norm order
     std::vector<int16_t> fenetres; // the 72 terms of each candidate
@@ -221,16 +277,26 @@ struct Atelier {
             }
             std::copy(somme, somme + n, brutes[s].begin());
         }
-        // Norm order, ties in candidate order.
+        // Norm order, ties in candidate order: a stable radix sort on the
+        // norms, which stay below 2^23 (72 terms of at most 255^2).
         const int32_t* complete = brutes[ETAPES - 1].data();
-        for (int k = 0; k < n; ++k)
-            cles[static_cast<size_t>(k)] = static_cast<uint64_t>(complete[k]) << 32 | static_cast<uint32_t>(k);
-        std::sort(cles.begin(), cles.begin() + n);
-        for (int p = 0; p < n; ++p) {
-            const int k = static_cast<int>(cles[static_cast<size_t>(p)] & 0xFFFFFFFFu);
-            origine[static_cast<size_t>(p)] = k;
-            rang[static_cast<size_t>(k)] = p;
+        int32_t* tampon = cles.data();
+        for (int k = 0; k < n; ++k) origine[static_cast<size_t>(k)] = k;
+        for (int passe = 0; passe < 2; ++passe) {  // origine -> tampon -> origine
+            const int decalage = passe * CHIFFRE;
+            const int32_t* source = passe == 0 ? origine.data() : tampon;
+            int32_t* dest = passe == 0 ? tampon : origine.data();
+            std::fill(std::begin(effectifs), std::end(effectifs), 0);
+            for (int k = 0; k < n; ++k) ++effectifs[(complete[source[k]] >> decalage) & (BASE - 1)];
+            int debut = 0;
+            for (int& e : effectifs) {
+                const int c = e;
+                e = debut;
+                debut += c;
+            }
+            for (int k = 0; k < n; ++k) dest[effectifs[(complete[source[k]] >> decalage) & (BASE - 1)]++] = source[k];
         }
+        for (int p = 0; p < n; ++p) rang[static_cast<size_t>(origine[static_cast<size_t>(p)])] = p;
         for (int s = 0; s < ETAPES; ++s) {
             int32_t* dest = normes[s].data();
             const int32_t* source = brutes[s].data();
@@ -238,20 +304,15 @@ struct Atelier {
             std::fill(dest + n, dest + places, NORME_VIDE);  // never the best
         }
         // Candidate by candidate, then the blocks in norm order.
-        for (int k0 = 0; k0 < n; k0 += BLOC)
-            for (int u = 0; u < UTILES; ++u) {
-                const int16_t* v = termes.data() + static_cast<size_t>(u) * pas;
-                for (int k = k0; k < std::min(n, k0 + BLOC); ++k) fenetres[static_cast<size_t>(k) * UTILES + u] = v[k];
-            }
+        for (int k0 = 0; k0 < n; k0 += 8) transposer_8(termes.data(), pas, k0, fenetres.data());
+        static constexpr int16_t VIDE[UTILES] = {};
         for (int b = 0; b < places / BLOC; ++b) {
-            int32_t* p = blocs.data() + static_cast<size_t>(b) * PAIRES * BLOC;
-            const int fin = std::min(BLOC, n - b * BLOC);
-            for (int k = 0; k < fin; ++k) {
-                const int16_t* f = fenetres.data() + static_cast<size_t>(origine[static_cast<size_t>(b * BLOC + k)]) * UTILES;
-                for (int t = 0; t < PAIRES; ++t) p[t * BLOC + k] = paire(f[2 * t], f[2 * t + 1]);
+            const int16_t* sources[BLOC];
+            for (int k = 0; k < BLOC; ++k) {
+                const int p = b * BLOC + k;
+                sources[k] = p < n ? fenetres.data() + static_cast<size_t>(origine[static_cast<size_t>(p)]) * UTILES : VIDE;
             }
-            for (int k = fin; k < BLOC; ++k)
-                for (int t = 0; t < PAIRES; ++t) p[t * BLOC + k] = 0;
+            remplir_bloc(sources, blocs.data() + static_cast<size_t>(b) * PAIRES * BLOC);
         }
     }
     // Makes the window at `indice` the query.
@@ -277,9 +338,23 @@ struct Atelier {
         const double bas = std::max(0.0, racine_requete - r), haut = racine_requete + r;
         const auto min = static_cast<int64_t>(std::floor(bas * bas * (1 - 1e-9) - 1));
         const auto max = static_cast<int64_t>(std::ceil(haut * haut * (1 + 1e-9) + 1));
+        debut = premiere_position(min);
+        fin = premiere_position(max + 1);
+    }
+
+    // First position of the norm order whose norm is `limite` or more; a
+    // binary search without branches, whose outcome the processor cannot
+    // predict.
+    int premiere_position(int64_t limite) const {
         const int32_t* n = normes[ETAPES - 1].data();
-        debut = static_cast<int>(std::partition_point(n, n + nombre, [min](int32_t v) { return v < min; }) - n);
-        fin = static_cast<int>(std::partition_point(n + debut, n + nombre, [max](int32_t v) { return v <= max; }) - n);
+        if (nombre == 0 || n[nombre - 1] < limite) return nombre;
+        const int32_t* base = n;
+        for (int longueur = nombre; longueur > 1;) {
+            const int moitie = longueur / 2;
+            base = base[moitie - 1] < limite ? base + moitie : base;
+            longueur -= moitie;
+        }
+        return static_cast<int>(base - n);
     }
 
     // Candidate of lowest cost for the current query, the leftmost among
@@ -314,8 +389,10 @@ struct Atelier {
         // the bound, are dropped.
         const int c0 = debut / BLOC, c1 = (fin + BLOC - 1) / BLOC;
         vivants = 0;
-        for (int b = c0; b < c1; ++b)
-            if (minima[b] <= seuil) liste[static_cast<size_t>(vivants++)] = b;
+        for (int b = c0; b < c1; ++b) {
+            liste[static_cast<size_t>(vivants)] = b;
+            vivants += minima[b] <= seuil;
+        }
         for (int s = 1; s < ETAPES; ++s)
             vivants = noyau(Etape{requete, blocs.data(), FINS[s], FINS[s + 1], normes[s].data(), normes_requete[s],
                                   seuil, true, nullptr},
