@@ -71,7 +71,9 @@ void preparer(const Canaux& c, int largeur, int hauteur, Images& im) {
     const size_t n = static_cast<size_t>(largeur) * static_cast<size_t>(hauteur);
     im.largeur = largeur;
     im.hauteur = hauteur;
-    im.marge = 2 * static_cast<size_t>(largeur) + 2;
+    // Two rows and two elements, and 8 more for the reads of 8 elements
+    // that start two columns left of a window.
+    im.marge = 2 * static_cast<size_t>(largeur) + 10;
     const int* sources_g[3] = {c.rouge_g, c.vert_g, c.bleu_g};
     const int* sources_d[3] = {c.rouge_d, c.vert_d, c.bleu_d};
     for (int k = 0; k < 3; ++k) {
@@ -116,14 +118,35 @@ constexpr Ordre ordre_des_termes() {
 constexpr Ordre ORDRE = ordre_des_termes();
 
 // Centred window of the pixel at linear index `indice` into a[0..71].
+// Position of each term in a window laid out as 3 channels x 5 rows x 8
+// elements (columns -2 .. 5 around the centre).
+struct Places {
+    int8_t p[UTILES];
+};
+constexpr Places places_des_termes() {
+    Places r{};
+    for (int u = 0; u < UTILES; ++u) r.p[u] = static_cast<int8_t>(ORDRE.t[u].canal * 40 + (ORDRE.t[u].dy + 2) * 8 + ORDRE.t[u].dx + 2);
+    return r;
+}
+constexpr Places PLACES = places_des_termes();
+
 void fenetre(const std::vector<int16_t>* canal, const Images& im, size_t indice, int16_t* a) {
     const ptrdiff_t w = im.largeur;
     const ptrdiff_t centre = static_cast<ptrdiff_t>(im.marge + indice);
-    for (int u = 0; u < UTILES; ++u) {
-        const Terme& t = ORDRE.t[u];
-        const int16_t* p = canal[t.canal].data();
-        a[u] = static_cast<int16_t>(p[centre + t.dy * w + t.dx] - p[centre]);
+    int16_t lignes[3 * 5 * 8];
+    for (int c = 0; c < 3; ++c) {
+        const int16_t* p = canal[c].data() + centre;
+#ifdef CORRELATION_X86
+        const __m128i v = _mm_set1_epi16(p[0]);
+        for (int dy = -2; dy <= 2; ++dy)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(lignes + c * 40 + (dy + 2) * 8),
+                             _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + dy * w - 2)), v));
+#else
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx < 6; ++dx) lignes[c * 40 + (dy + 2) * 8 + dx + 2] = static_cast<int16_t>(p[dy * w + dx] - p[0]);
+#endif
     }
+    for (int u = 0; u < UTILES; ++u) a[u] = lignes[PLACES.p[u]];
 }
 
 // The search runs in stages over the term pairs [0,8), [8,16), [16,24),
@@ -221,6 +244,10 @@ struct Atelier {
     int effectifs[BASE];
     std::vector<int32_t> origine;  // position in norm order -> candidate
     std::vector<int32_t> rang;     // candidate -> position in norm order
+    // par_racine[r]: first position of the norm order whose norm is r^2 or
+    // more; byte channels keep every norm below 2165^2.
+    static constexpr int RACINES = 2166;
+    std::vector<int32_t> par_racine = std::vector<int32_t>(RACINES);
     std::vector<int16_t> fenetres; // the 72 terms of each candidate
     int nombre = 0;                // candidates stored
     int32_t requete[PAIRES];
@@ -297,6 +324,10 @@ struct Atelier {
             for (int k = 0; k < n; ++k) dest[effectifs[(complete[source[k]] >> decalage) & (BASE - 1)]++] = source[k];
         }
         for (int p = 0; p < n; ++p) rang[static_cast<size_t>(origine[static_cast<size_t>(p)])] = p;
+        for (int r = 0, p = 0; r < RACINES; ++r) {
+            while (p < n && complete[origine[static_cast<size_t>(p)]] < r * r) ++p;
+            par_racine[static_cast<size_t>(r)] = p;
+        }
         for (int s = 0; s < ETAPES; ++s) {
             int32_t* dest = normes[s].data();
             const int32_t* source = brutes[s].data();
@@ -330,31 +361,17 @@ struct Atelier {
         return normes_requete[ETAPES - 1] + normes[ETAPES - 1][static_cast<size_t>(p)] - 2 * produit;
     }
     // Positions [debut, fin) of the norm order outside which every
-    // candidate costs more than `seuil`. The bounds are widened by a margin
-    // far above the rounding of the square roots, so no candidate that may
-    // cost `seuil` or less is ever left out.
+    // candidate costs more than `seuil`: the run of norms between
+    // (|a| - sqrt seuil)^2 and (|a| + sqrt seuil)^2, widened to whole square
+    // roots, so that the rounding of the square roots never leaves out a
+    // candidate that may cost `seuil` or less.
     void plage(int32_t seuil, int& debut, int& fin) const {
         const double r = std::sqrt(static_cast<double>(seuil));
-        const double bas = std::max(0.0, racine_requete - r), haut = racine_requete + r;
-        const auto min = static_cast<int64_t>(std::floor(bas * bas * (1 - 1e-9) - 1));
-        const auto max = static_cast<int64_t>(std::ceil(haut * haut * (1 + 1e-9) + 1));
-        debut = premiere_position(min);
-        fin = premiere_position(max + 1);
-    }
-
-    // First position of the norm order whose norm is `limite` or more; a
-    // binary search without branches, whose outcome the processor cannot
-    // predict.
-    int premiere_position(int64_t limite) const {
-        const int32_t* n = normes[ETAPES - 1].data();
-        if (nombre == 0 || n[nombre - 1] < limite) return nombre;
-        const int32_t* base = n;
-        for (int longueur = nombre; longueur > 1;) {
-            const int moitie = longueur / 2;
-            base = base[moitie - 1] < limite ? base + moitie : base;
-            longueur -= moitie;
-        }
-        return static_cast<int>(base - n);
+        const double bas = racine_requete - r - 1e-6, haut = racine_requete + r + 1e-6;
+        const int r_bas = bas <= 0 ? 0 : std::min(RACINES - 1, static_cast<int>(bas));
+        const int r_haut = std::min(RACINES - 1, static_cast<int>(haut) + 1);
+        debut = par_racine[static_cast<size_t>(r_bas)];
+        fin = par_racine[static_cast<size_t>(r_haut)];
     }
 
     // Candidate of lowest cost for the current query, the leftmost among
@@ -427,10 +444,9 @@ struct Atelier {
         int premier = liste[0];
         for (int i = 0; i < vivants; ++i) {
             const int b = liste[static_cast<size_t>(i)];
-            if (minima_blocs[static_cast<size_t>(b)] < plus_bas) {
-                plus_bas = minima_blocs[static_cast<size_t>(b)];
-                premier = b;
-            }
+            const int32_t m = minima_blocs[static_cast<size_t>(b)];
+            premier = m < plus_bas ? b : premier;
+            plus_bas = std::min(m, plus_bas);
         }
         int p = premier * BLOC;
         while (na_plus(s, p) != plus_bas) ++p;
