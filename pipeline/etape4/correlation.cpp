@@ -25,10 +25,13 @@
 // Other values take the general path further down.
 //
 // The candidate windows of a row are stored in blocks for the kernels of
-// noyaux.h, which give 16 dot products at a time. The search
-// runs in stages over the terms and drops the blocks whose cost over the
-// terms seen so far already exceeds a seed candidate's full cost: costs only
-// grow with more terms, so the result is the one of the full search.
+// noyaux.h, which give 16 dot products at a time, in increasing order of
+// their norm. A seed candidate's full cost C bounds the search twice: the
+// candidates whose norm is too far from the query's to cost C or less are
+// never computed, and the search runs in stages over the terms and drops
+// the blocks whose cost over the terms seen so far already exceeds C: costs
+// only grow with more terms, so the result is the one of the full search,
+// ties going to the leftmost column.
 //
 // Windows that reach before the first or past the last element (a centre in
 // the third row at column 0 or 1, or in the third row from the end at one of
@@ -117,7 +120,6 @@ constexpr Ordre ordre_des_termes() {
 
 constexpr Ordre ORDRE = ordre_des_termes();
 
-// Centred window of the pixel at linear index `indice` into a[0..71].
 // Position of each term in a window laid out as 3 channels x 5 rows x 8
 // elements (columns -2 .. 5 around the centre).
 struct Places {
@@ -130,6 +132,7 @@ constexpr Places places_des_termes() {
 }
 constexpr Places PLACES = places_des_termes();
 
+// Centred window of the pixel at linear index `indice` into a[0..71].
 void fenetre(const std::vector<int16_t>* canal, const Images& im, size_t indice, int16_t* a) {
     const ptrdiff_t w = im.largeur;
     const ptrdiff_t centre = static_cast<ptrdiff_t>(im.marge + indice);
@@ -230,8 +233,8 @@ void remplir_bloc(const int16_t* const sources[BLOC], int32_t* bloc) {
 // Cauchy-Schwarz a.b <= |a| |b|, so a pair costs at least (|a| - |b|)^2:
 // once some candidate costs C, only candidates whose norm lies between
 // (|a| - sqrt C)^2 and (|a| + sqrt C)^2 can cost C or less, and in norm
-// order they form one run of blocks, found by binary search before any dot
-// product.
+// order they form one run of blocks, found from a table of the row before
+// any dot product.
 struct Atelier {
     std::vector<int32_t> blocs, produits, colonnes, meilleurs;
     std::vector<int32_t> normes[ETAPES];  // partial norms, in norm order
