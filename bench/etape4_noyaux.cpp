@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -14,6 +16,8 @@ namespace {
 double maintenant() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
+
+double pour_cent(long long partie, long long tout) { return tout ? 100.0 * static_cast<double>(partie) / static_cast<double>(tout) : 0.0; }
 
 }  // namespace
 
@@ -40,14 +44,24 @@ int main(int argc, char** argv) {
         Reglages r;
         r.chemin = e.chemin;
         r.fils = e.fils;
+        Comptes comptes_aller, comptes_retour;
         std::vector<int> disp(n);
         const double t0 = maintenant();
+        r.comptes = &comptes_aller;
         passe_aller(c, t[0].data(), t[1].data(), w, h, disp.data(), r);
         const double t1 = maintenant();
         if (aller.empty()) aller = disp;
+        r.comptes = &comptes_retour;
         verification_retour(c, w, h, disp.data(), r);
         const double t2 = maintenant();
         std::printf("%-18s forward %.3f s  back check %.3f s  total %.3f s\n", e.nom, t1 - t0, t2 - t1, t2 - t0);
+        if (rapide.empty()) {
+            for (const auto& [nom, k] : {std::pair{"forward", comptes_aller}, std::pair{"back check", comptes_retour}})
+                std::printf("  %-10s %lld queries, %lld candidates: %.1f %% left out by the norm bound, %.1f %% first stage, "
+                            "%.1f %% whole dot product\n",
+                            nom, k.requetes, k.candidats, pour_cent(k.hors_plage, k.candidats),
+                            pour_cent(k.premiere_etape, k.candidats), pour_cent(k.complets, k.candidats));
+        }
         if (rapide.empty()) rapide = disp;
         else if (disp != rapide) std::printf("  MISMATCH between paths\n");
     }

@@ -40,7 +40,7 @@ static bool lire_fichier(const char* chemin, std::vector<char>& contenu) {
 }
 
 static bool est_blanc(char c) {
-    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\v' || c == '\f';
+    return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';  // \t \n \v \f \r
 }
 
 // Parses up to `nombre` integers the way repeated "%d" conversions would;
@@ -51,6 +51,31 @@ static size_t analyser_entiers(const char* p, const char* fin, size_t nombre, in
     while (lus < nombre) {
         while (p < fin && est_blanc(*p)) ++p;
         if (p == fin) break;
+        // One to three digits, the tables' usual content, are read without
+        // branches that depend on the length.
+        if (fin - p >= 4) {
+            const unsigned c0 = static_cast<unsigned char>(p[0]) - '0', c1 = static_cast<unsigned char>(p[1]) - '0';
+            const unsigned c2 = static_cast<unsigned char>(p[2]) - '0', c3 = static_cast<unsigned char>(p[3]) - '0';
+            const bool deux = c1 < 10, trois = deux && c2 < 10;
+            if (c0 < 10 && !(trois && c3 < 10)) {
+                unsigned v = c0;
+                v = deux ? v * 10 + c1 : v;
+                v = trois ? v * 10 + c2 : v;
+                tableau[lus++] = static_cast<int>(v);
+                p += 1 + deux + trois;
+                continue;
+            }
+        }
+        // Numbers of up to 9 digits cannot overflow: read them directly;
+        // longer ones go to from_chars.
+        const char* q = p;
+        int court = 0;
+        while (q < fin && q - p < 9 && static_cast<unsigned>(*q - '0') < 10) court = court * 10 + (*q++ - '0');
+        if (q > p && (q == fin || static_cast<unsigned>(*q - '0') >= 10)) {
+            tableau[lus++] = court;
+            p = q;
+            continue;
+        }
         if (*p == '+') {
             ++p;
             if (p == fin || *p == '-') break;

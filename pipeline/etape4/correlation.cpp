@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
@@ -12,6 +13,7 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #define CORRELATION_X86 1
+#include <emmintrin.h>
 #endif
 
 // Window cost, rewritten exactly in integers. With a_i = L_i - L_centre and
@@ -23,10 +25,13 @@
 // Other values take the general path further down.
 //
 // The candidate windows of a row are stored in blocks for the kernels of
-// noyaux.h, which give 16 dot products at a time. The search
-// runs in stages over the terms and drops the blocks whose cost over the
-// terms seen so far already exceeds a seed candidate's full cost: costs only
-// grow with more terms, so the result is the one of the full search.
+// noyaux.h, which give 16 dot products at a time, in increasing order of
+// their norm. A seed candidate's full cost C bounds the search twice: the
+// candidates whose norm is too far from the query's to cost C or less are
+// never computed, and the search runs in stages over the terms and drops
+// the blocks whose cost over the terms seen so far already exceeds C: costs
+// only grow with more terms, so the result is the one of the full search,
+// ties going to the leftmost column.
 //
 // Windows that reach before the first or past the last element (a centre in
 // the third row at column 0 or 1, or in the third row from the end at one of
@@ -69,7 +74,9 @@ void preparer(const Canaux& c, int largeur, int hauteur, Images& im) {
     const size_t n = static_cast<size_t>(largeur) * static_cast<size_t>(hauteur);
     im.largeur = largeur;
     im.hauteur = hauteur;
-    im.marge = 2 * static_cast<size_t>(largeur) + 2;
+    // Two rows and two elements, and 8 more for the reads of 8 elements
+    // that start two columns left of a window.
+    im.marge = 2 * static_cast<size_t>(largeur) + 10;
     const int* sources_g[3] = {c.rouge_g, c.vert_g, c.bleu_g};
     const int* sources_d[3] = {c.rouge_d, c.vert_d, c.bleu_d};
     for (int k = 0; k < 3; ++k) {
@@ -113,15 +120,36 @@ constexpr Ordre ordre_des_termes() {
 
 constexpr Ordre ORDRE = ordre_des_termes();
 
+// Position of each term in a window laid out as 3 channels x 5 rows x 8
+// elements (columns -2 .. 5 around the centre).
+struct Places {
+    int8_t p[UTILES];
+};
+constexpr Places places_des_termes() {
+    Places r{};
+    for (int u = 0; u < UTILES; ++u) r.p[u] = static_cast<int8_t>(ORDRE.t[u].canal * 40 + (ORDRE.t[u].dy + 2) * 8 + ORDRE.t[u].dx + 2);
+    return r;
+}
+constexpr Places PLACES = places_des_termes();
+
 // Centred window of the pixel at linear index `indice` into a[0..71].
 void fenetre(const std::vector<int16_t>* canal, const Images& im, size_t indice, int16_t* a) {
     const ptrdiff_t w = im.largeur;
     const ptrdiff_t centre = static_cast<ptrdiff_t>(im.marge + indice);
-    for (int u = 0; u < UTILES; ++u) {
-        const Terme& t = ORDRE.t[u];
-        const int16_t* p = canal[t.canal].data();
-        a[u] = static_cast<int16_t>(p[centre + t.dy * w + t.dx] - p[centre]);
+    int16_t lignes[3 * 5 * 8];
+    for (int c = 0; c < 3; ++c) {
+        const int16_t* p = canal[c].data() + centre;
+#ifdef CORRELATION_X86
+        const __m128i v = _mm_set1_epi16(p[0]);
+        for (int dy = -2; dy <= 2; ++dy)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(lignes + c * 40 + (dy + 2) * 8),
+                             _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + dy * w - 2)), v));
+#else
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx < 6; ++dx) lignes[c * 40 + (dy + 2) * 8 + dx + 2] = static_cast<int16_t>(p[dy * w + dx] - p[0]);
+#endif
     }
+    for (int u = 0; u < UTILES; ++u) a[u] = lignes[PLACES.p[u]];
 }
 
 // The search runs in stages over the term pairs [0,8), [8,16), [16,24),
@@ -145,134 +173,287 @@ int32_t paire(int16_t bas, int16_t haut) {
                                 (static_cast<uint32_t>(static_cast<uint16_t>(haut)) << 16));
 }
 
+// Copies candidates k0..k0+7 of the term-by-term rows (`pas` apart) into
+// fenetres, candidate by candidate (UTILES values each): 8x8 transposes.
+void transposer_8(const int16_t* termes, size_t pas, int k0, int16_t* fenetres) {
+    for (int u0 = 0; u0 < UTILES; u0 += 8) {
+#ifdef CORRELATION_X86
+        __m128i r[8];
+        for (int i = 0; i < 8; ++i)
+            r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(termes + static_cast<size_t>(u0 + i) * pas + k0));
+        __m128i a[8], b[8];
+        for (int i = 0; i < 4; ++i) {
+            a[2 * i] = _mm_unpacklo_epi16(r[2 * i], r[2 * i + 1]);
+            a[2 * i + 1] = _mm_unpackhi_epi16(r[2 * i], r[2 * i + 1]);
+        }
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j) {
+                b[4 * i + 2 * j] = _mm_unpacklo_epi32(a[4 * i + j], a[4 * i + j + 2]);
+                b[4 * i + 2 * j + 1] = _mm_unpackhi_epi32(a[4 * i + j], a[4 * i + j + 2]);
+            }
+        for (int i = 0; i < 4; ++i) {
+            // b[i] holds candidates of rows 0..3, b[i + 4] those of rows 4..7
+            const __m128i bas = _mm_unpacklo_epi64(b[i], b[i + 4]), haut = _mm_unpackhi_epi64(b[i], b[i + 4]);
+            const int k = 2 * i;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(fenetres + static_cast<size_t>(k0 + k) * UTILES + u0), bas);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(fenetres + static_cast<size_t>(k0 + k + 1) * UTILES + u0), haut);
+        }
+#else
+        for (int k = k0; k < k0 + 8; ++k)
+            for (int u = u0; u < u0 + 8; ++u) fenetres[static_cast<size_t>(k) * UTILES + u] = termes[static_cast<size_t>(u) * pas + k];
+#endif
+    }
+}
+
+// Interleaves the windows of 16 candidates (UTILES values each) into a
+// block: term pair t of candidate k at bloc[t * BLOC + k], the first term in
+// the low half. On x86 two consecutive int16 already form that int32.
+void remplir_bloc(const int16_t* const sources[BLOC], int32_t* bloc) {
+#ifdef CORRELATION_X86
+    for (int k0 = 0; k0 < BLOC; k0 += 4)
+        for (int t0 = 0; t0 < PAIRES; t0 += 4) {
+            __m128i r[4];
+            for (int i = 0; i < 4; ++i) r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sources[k0 + i] + 2 * t0));
+            const __m128i a0 = _mm_unpacklo_epi32(r[0], r[1]), a1 = _mm_unpacklo_epi32(r[2], r[3]);
+            const __m128i a2 = _mm_unpackhi_epi32(r[0], r[1]), a3 = _mm_unpackhi_epi32(r[2], r[3]);
+            const __m128i c[4] = {_mm_unpacklo_epi64(a0, a1), _mm_unpackhi_epi64(a0, a1), _mm_unpacklo_epi64(a2, a3),
+                                  _mm_unpackhi_epi64(a2, a3)};
+            for (int j = 0; j < 4; ++j) _mm_storeu_si128(reinterpret_cast<__m128i*>(bloc + (t0 + j) * BLOC + k0), c[j]);
+        }
+#else
+    for (int k = 0; k < BLOC; ++k)
+        for (int t = 0; t < PAIRES; ++t) bloc[t * BLOC + k] = paire(sources[k][2 * t], sources[k][2 * t + 1]);
+#endif
+}
+
 // Per-thread scratch space: the candidate windows of a row in blocks, their
 // partial norms, and the dot products of one query against them.
+//
+// The candidates are stored in increasing order of their window norm. By
+// Cauchy-Schwarz a.b <= |a| |b|, so a pair costs at least (|a| - |b|)^2:
+// once some candidate costs C, only candidates whose norm lies between
+// (|a| - sqrt C)^2 and (|a| + sqrt C)^2 can cost C or less, and in norm
+// order they form one run of blocks, found from a table of the row before
+// any dot product.
 struct Atelier {
     std::vector<int32_t> blocs, produits, colonnes, meilleurs;
-    std::vector<int32_t> normes[ETAPES];
+    std::vector<int32_t> normes[ETAPES];  // partial norms, in norm order
+    std::vector<int32_t> brutes[ETAPES];  // the same in candidate order
     std::vector<int> liste;
     std::vector<int32_t> minima_blocs;
     std::vector<int16_t> termes;  // term by term, candidate by candidate
-    int nombre = 0;  // candidates stored
+    static constexpr int CHIFFRE = 12, BASE = 1 << CHIFFRE;  // two digits of the radix sort
+    std::vector<int32_t> cles;
+    int effectifs[BASE];
+    std::vector<int32_t> origine;  // position in norm order -> candidate
+    std::vector<int32_t> rang;     // candidate -> position in norm order
+    // par_racine[r]: first position of the norm order whose norm is r^2 or
+    // more; byte channels keep every norm below 2165^2.
+    static constexpr int RACINES = 2166;
+    std::vector<int32_t> par_racine = std::vector<int32_t>(RACINES);
+    std::vector<int16_t> fenetres; // the 72 terms of each candidate
+    int nombre = 0;                // candidates stored
     int32_t requete[PAIRES];
     int32_t normes_requete[ETAPES];
+    double racine_requete = 0;
     int16_t a[UTILES];
+    Comptes comptes;
 
     void dimensionner(int largeur) {
         const size_t places = (static_cast<size_t>(largeur) + BLOC - 1) / BLOC * BLOC;
         blocs.resize(places * PAIRES);
         for (auto& n : normes) n.resize(places);
+        for (auto& n : brutes) n.resize(places);
         produits.resize(places);
         liste.resize(places / BLOC);
         minima_blocs.resize(places / BLOC);
         colonnes.resize(static_cast<size_t>(largeur));
         meilleurs.resize(static_cast<size_t>(largeur));
+        cles.resize(static_cast<size_t>(largeur));
+        origine.resize(places);
+        rang.resize(static_cast<size_t>(largeur));
+        fenetres.resize(places * UTILES);
     }
     int nombre_blocs() const { return (nombre + BLOC - 1) / BLOC; }
 
     // Stores the windows of the row starting at linear index `ligne` as the
     // candidates: the columns listed in `choix` (`nombre` of them), or all
-    // `nombre` columns in order when `choix` is null. Term by term over the
-    // candidates, so that the loops run over contiguous memory.
+    // `nombre` columns in order when `choix` is null. Candidates keep their
+    // index in that list; only the blocks follow the norm order.
     void ranger(const std::vector<int16_t>* canal, const Images& im, size_t ligne, const int32_t* choix, int n) {
         nombre = n;
         const int places = nombre_blocs() * BLOC;
-        termes.resize(static_cast<size_t>(UTILES) * static_cast<size_t>(places));
+        const size_t pas = static_cast<size_t>(places);
+        termes.resize(static_cast<size_t>(UTILES) * pas);
         const ptrdiff_t w = im.largeur;
+        // Term by term over the candidates, so that the loops run over
+        // contiguous memory.
         for (int u = 0; u < UTILES; ++u) {
             const Terme& t = ORDRE.t[u];
             const int16_t* centres = canal[t.canal].data() + im.marge + ligne;
             const int16_t* voisins = centres + t.dy * w + t.dx;
-            int16_t* v = termes.data() + static_cast<size_t>(u) * static_cast<size_t>(places);
+            int16_t* v = termes.data() + static_cast<size_t>(u) * pas;
             if (choix)
                 for (int k = 0; k < n; ++k) v[k] = static_cast<int16_t>(voisins[choix[k]] - centres[choix[k]]);
             else
                 for (int k = 0; k < n; ++k) v[k] = static_cast<int16_t>(voisins[k] - centres[k]);
-            std::fill(v + n, v + places, 0);
         }
-        for (int b = 0; b < places / BLOC; ++b)
-            for (int t = 0; t < PAIRES; ++t) {
-                const int16_t* bas = termes.data() + static_cast<size_t>(2 * t) * places + b * BLOC;
-                const int16_t* haut = bas + places;
-                int32_t* p = blocs.data() + (static_cast<size_t>(b) * PAIRES + t) * BLOC;
-                for (int k = 0; k < BLOC; ++k) p[k] = paire(bas[k], haut[k]);
-            }
-        std::vector<int32_t>& somme = produits;  // free until the first query
-        std::fill(somme.begin(), somme.begin() + places, 0);
+        int32_t* somme = produits.data();  // free until the first query
+        std::fill(somme, somme + n, 0);
         for (int s = 0; s < ETAPES; ++s) {
             for (int t = 2 * FINS[s]; t < 2 * FINS[s + 1]; ++t) {
-                const int16_t* v = termes.data() + static_cast<size_t>(t) * places;
-                for (int k = 0; k < places; ++k) somme[k] += v[k] * v[k];
+                const int16_t* v = termes.data() + static_cast<size_t>(t) * pas;
+                for (int k = 0; k < n; ++k) somme[k] += v[k] * v[k];
             }
-            std::copy(somme.begin(), somme.begin() + places, normes[s].begin());
-            std::fill(normes[s].begin() + n, normes[s].begin() + places, NORME_VIDE);  // never the best
+            std::copy(somme, somme + n, brutes[s].begin());
+        }
+        // Norm order, ties in candidate order: a stable radix sort on the
+        // norms, which stay below 2^23 (72 terms of at most 255^2).
+        const int32_t* complete = brutes[ETAPES - 1].data();
+        int32_t* tampon = cles.data();
+        for (int k = 0; k < n; ++k) origine[static_cast<size_t>(k)] = k;
+        for (int passe = 0; passe < 2; ++passe) {  // origine -> tampon -> origine
+            const int decalage = passe * CHIFFRE;
+            const int32_t* source = passe == 0 ? origine.data() : tampon;
+            int32_t* dest = passe == 0 ? tampon : origine.data();
+            std::fill(std::begin(effectifs), std::end(effectifs), 0);
+            for (int k = 0; k < n; ++k) ++effectifs[(complete[source[k]] >> decalage) & (BASE - 1)];
+            int debut = 0;
+            for (int& e : effectifs) {
+                const int c = e;
+                e = debut;
+                debut += c;
+            }
+            for (int k = 0; k < n; ++k) dest[effectifs[(complete[source[k]] >> decalage) & (BASE - 1)]++] = source[k];
+        }
+        for (int p = 0; p < n; ++p) rang[static_cast<size_t>(origine[static_cast<size_t>(p)])] = p;
+        for (int r = 0, p = 0; r < RACINES; ++r) {
+            while (p < n && complete[origine[static_cast<size_t>(p)]] < r * r) ++p;
+            par_racine[static_cast<size_t>(r)] = p;
+        }
+        for (int s = 0; s < ETAPES; ++s) {
+            int32_t* dest = normes[s].data();
+            const int32_t* source = brutes[s].data();
+            for (int p = 0; p < n; ++p) dest[p] = source[origine[static_cast<size_t>(p)]];
+            std::fill(dest + n, dest + places, NORME_VIDE);  // never the best
+        }
+        // Candidate by candidate, then the blocks in norm order.
+        for (int k0 = 0; k0 < n; k0 += 8) transposer_8(termes.data(), pas, k0, fenetres.data());
+        static constexpr int16_t VIDE[UTILES] = {};
+        for (int b = 0; b < places / BLOC; ++b) {
+            const int16_t* sources[BLOC];
+            for (int k = 0; k < BLOC; ++k) {
+                const int p = b * BLOC + k;
+                sources[k] = p < n ? fenetres.data() + static_cast<size_t>(origine[static_cast<size_t>(p)]) * UTILES : VIDE;
+            }
+            remplir_bloc(sources, blocs.data() + static_cast<size_t>(b) * PAIRES * BLOC);
         }
     }
     // Makes the window at `indice` the query.
     void interroger(const std::vector<int16_t>* canal, const Images& im, size_t indice) {
         fenetre(canal, im, indice, a);
         normes_partielles(a, normes_requete);
+        racine_requete = std::sqrt(static_cast<double>(normes_requete[ETAPES - 1]));
         for (int t = 0; t < PAIRES; ++t) requete[t] = paire(a[2 * t], a[2 * t + 1]);
     }
-    int32_t cout_de(int k) const {
-        const int32_t* p = blocs.data() + static_cast<size_t>(k / BLOC) * PAIRES * BLOC + k % BLOC;
+    // Full cost of the candidate at position p of the norm order.
+    int32_t cout_de(int p) const {
+        const int16_t* f = fenetres.data() + static_cast<size_t>(origine[static_cast<size_t>(p)]) * UTILES;
         int32_t produit = 0;
-        for (int t = 0; t < PAIRES; ++t) {
-            const int32_t v = p[t * BLOC];
-            produit += a[2 * t] * static_cast<int16_t>(v & 0xFFFF) + a[2 * t + 1] * static_cast<int16_t>(v >> 16);
-        }
-        return normes_requete[ETAPES - 1] + normes[ETAPES - 1][static_cast<size_t>(k)] - 2 * produit;
+        for (int u = 0; u < UTILES; ++u) produit += a[u] * f[u];
+        return normes_requete[ETAPES - 1] + normes[ETAPES - 1][static_cast<size_t>(p)] - 2 * produit;
+    }
+    // Positions [debut, fin) of the norm order outside which every
+    // candidate costs more than `seuil`: the run of norms between
+    // (|a| - sqrt seuil)^2 and (|a| + sqrt seuil)^2, widened to whole square
+    // roots, so that the rounding of the square roots never leaves out a
+    // candidate that may cost `seuil` or less.
+    void plage(int32_t seuil, int& debut, int& fin) const {
+        const double r = std::sqrt(static_cast<double>(seuil));
+        const double bas = racine_requete - r - 1e-6, haut = racine_requete + r + 1e-6;
+        const int r_bas = bas <= 0 ? 0 : std::min(RACINES - 1, static_cast<int>(bas));
+        const int r_haut = std::min(RACINES - 1, static_cast<int>(haut) + 1);
+        debut = par_racine[static_cast<size_t>(r_bas)];
+        fin = par_racine[static_cast<size_t>(r_haut)];
     }
 
-    // First candidate of lowest cost for the current query, and its cost.
-    // A seed candidate's cost bounds the search: a block whose partial costs
-    // all exceed it holds neither the best nor a tie. The seed is the better
-    // of `graine` and the candidate of lowest cost over the first stage.
-    int meilleur(Noyau noyau, int graine, int32_t& cout) {
-        const int nombre_b = nombre_blocs();
-        int vivants = nombre_b;
-        for (int b = 0; b < vivants; ++b) liste[static_cast<size_t>(b)] = b;
+    // Candidate of lowest cost for the current query, the leftmost among
+    // equal costs, and its cost. A seed candidate's cost C bounds the
+    // search: blocks outside the norm run of C are never computed, and a
+    // block whose partial costs all exceed C holds neither the best nor a
+    // tie. The seed is the best of `graine`, `autre` (if not negative) and
+    // the candidate of lowest cost over the first stage.
+    int meilleur(Noyau noyau, int graine, int autre, int32_t& cout) {
+        int32_t seuil = cout_de(rang[static_cast<size_t>(graine)]);
+        if (autre >= 0) seuil = std::min(seuil, cout_de(rang[static_cast<size_t>(autre)]));
+        int debut, fin;
+        plage(seuil, debut, fin);
+        int b0 = debut / BLOC, b1 = (fin + BLOC - 1) / BLOC;
+        int vivants = b1 - b0;
+        for (int i = 0; i < vivants; ++i) liste[static_cast<size_t>(i)] = b0 + i;
+        ++comptes.requetes;
+        comptes.candidats += nombre;
+        comptes.premiere_etape += vivants * BLOC;
         int32_t* minima = minima_blocs.data();
-        noyau(Etape{requete, blocs.data(), FINS[0], FINS[1], normes[0].data(), normes_requete[0], 0, false, minima},
-              liste.data(), vivants, produits.data());
-        int32_t seuil = std::min(cout_de(graine), cout_de(premier_plus_bas(0, vivants)));
-        // Blocks whose first-stage costs all exceed the bound are dropped.
-        vivants = 0;
-        for (int b = 0; b < nombre_b; ++b)
-            if (minima[b] <= seuil) liste[static_cast<size_t>(vivants++)] = b;
-        for (int s = 1; s < ETAPES; ++s) {
-            const bool derniere = s == ETAPES - 1;
-            vivants = noyau(Etape{requete, blocs.data(), FINS[s], FINS[s + 1], normes[s].data(), normes_requete[s],
-                                  seuil, true, derniere ? minima : nullptr},
-                            liste.data(), vivants, produits.data());
+        if (vivants > 0) {
+            noyau(Etape{requete, blocs.data(), FINS[0], FINS[1], normes[0].data(), normes_requete[0], 0, false, minima},
+                  liste.data(), vivants, produits.data());
+            const int32_t second = cout_de(premier_plus_bas(0, vivants));
+            if (second < seuil) {
+                seuil = second;
+                plage(seuil, debut, fin);
+            }
         }
-        // The seed's block is always kept (its partial costs never exceed
-        // its cost) and the kept blocks stay in increasing order, so the
-        // first candidate at the lowest cost is the one wanted.
-        const int k = premier_plus_bas(ETAPES - 1, vivants);
-        cout = na_plus(ETAPES - 1, k);
-        return k;
+        comptes.hors_plage += nombre - (fin - debut);
+        // Blocks outside the new run, or whose first-stage costs all exceed
+        // the bound, are dropped.
+        const int c0 = debut / BLOC, c1 = (fin + BLOC - 1) / BLOC;
+        vivants = 0;
+        for (int b = c0; b < c1; ++b) {
+            liste[static_cast<size_t>(vivants)] = b;
+            vivants += minima[b] <= seuil;
+        }
+        for (int s = 1; s < ETAPES; ++s)
+            vivants = noyau(Etape{requete, blocs.data(), FINS[s], FINS[s + 1], normes[s].data(), normes_requete[s],
+                                  seuil, true, nullptr},
+                            liste.data(), vivants, produits.data());
+        comptes.complets += vivants * BLOC;
+        // Every candidate of cost `seuil` or less is in a kept block, whose
+        // dot products are complete.
+        int choisi = -1;
+        cout = seuil;
+        for (int i = 0; i < vivants; ++i) {
+            const int b = liste[static_cast<size_t>(i)];
+            for (int p = b * BLOC; p < b * BLOC + BLOC && p < nombre; ++p) {
+                const int32_t c = na_plus(ETAPES - 1, p);
+                const int k = origine[static_cast<size_t>(p)];
+                if (c < cout || (c == cout && (choisi < 0 || k < choisi))) {
+                    cout = c;
+                    choisi = k;
+                }
+            }
+        }
+        return choisi;
     }
 
-    // Cost of candidate k over the stages up to s, from its dot product.
-    int32_t na_plus(int s, int k) const {
-        return normes_requete[s] + normes[s][static_cast<size_t>(k)] - 2 * produits[static_cast<size_t>(k)];
+    // Cost of the candidate at position p over the stages up to s, from its dot product.
+    int32_t na_plus(int s, int p) const {
+        return normes_requete[s] + normes[s][static_cast<size_t>(p)] - 2 * produits[static_cast<size_t>(p)];
     }
-    // First candidate of the lowest cost over the stages up to s, among the
-    // `vivants` blocks of the list, whose minima are up to date.
+    // Position of a candidate of the lowest cost over the stages up to s,
+    // among the `vivants` blocks of the list, whose minima are up to date.
     int premier_plus_bas(int s, int vivants) const {
         int32_t plus_bas = NORME_VIDE;
         int premier = liste[0];
         for (int i = 0; i < vivants; ++i) {
             const int b = liste[static_cast<size_t>(i)];
-            if (minima_blocs[static_cast<size_t>(b)] < plus_bas) {
-                plus_bas = minima_blocs[static_cast<size_t>(b)];
-                premier = b;
-            }
+            const int32_t m = minima_blocs[static_cast<size_t>(b)];
+            premier = m < plus_bas ? b : premier;
+            plus_bas = std::min(m, plus_bas);
         }
-        int k = premier * BLOC;
-        while (na_plus(s, k) != plus_bas) ++k;
-        return k;
+        int p = premier * BLOC;
+        while (na_plus(s, p) != plus_bas) ++p;
+        return p;
     }
 };
 
@@ -363,13 +544,22 @@ void ligne_aller(const Travail& t, int y, Atelier& at) {
     }
 
     at.ranger(t.images->d, *t.images, ligne, at.colonnes.data(), nombre);
-    int graine = 0;  // neighbours have similar disparities: start from the last best
+    // Candidate index of each column, -1 for a column that is no candidate.
+    int32_t* indice = at.meilleurs.data();
+    std::fill(indice, indice + w, -1);
+    for (int k = 0; k < nombre; ++k) indice[at.colonnes[static_cast<size_t>(k)]] = k;
+    // Neighbours have similar disparities: the seeds are the last best and
+    // the column at the same disparity as it.
+    int graine = 0, x_precedent = 0;
     for (int x = 0; x < w; ++x) {
         if (t.contours_g[ligne + x] != 0) continue;
         at.interroger(t.images->g, *t.images, ligne + x);
+        const int j = at.colonnes[static_cast<size_t>(graine)] + x - x_precedent;
+        const int autre = j < w ? indice[j] : -1;
         int32_t cout;
-        const int k = at.meilleur(t.noyau, graine, cout);
+        const int k = at.meilleur(t.noyau, graine, autre, cout);
         graine = k;
+        x_precedent = x;
         d[x] = accepter(*t.canaux, ligne, x, at.colonnes[k], static_cast<unsigned long long>(cout));
     }
 }
@@ -402,7 +592,7 @@ void ligne_retour(const Travail& t, int y, Atelier& at) {
                 // A consistent match finds its own left column: start there.
                 at.interroger(t.images->d, *t.images, q);
                 int32_t cout;
-                meilleur_j = at.meilleur(t.noyau, x, cout);
+                meilleur_j = at.meilleur(t.noyau, x, -1, cout);
             } else {
                 meilleur_j = 0;
                 unsigned long long meilleur_cout = cout_general(*t.canaux, w, n, ligne, q);
@@ -434,7 +624,7 @@ void pour_chaque_ligne(const Travail& t, const Reglages& r, void (*traiter)(cons
         at.dimensionner(t.largeur);
         for (;;) {
             const int y = suivante.fetch_add(1);
-            if (y >= t.hauteur) return;
+            if (y >= t.hauteur) break;
             traiter(t, y, at);
             std::lock_guard<std::mutex> garde(verrou);
             finies[static_cast<size_t>(y)] = 1;
@@ -442,6 +632,14 @@ void pour_chaque_ligne(const Travail& t, const Reglages& r, void (*traiter)(cons
                 if (r.ligne_finie) r.ligne_finie(a_signaler, t.hauteur);
                 ++a_signaler;
             }
+        }
+        if (r.comptes) {
+            std::lock_guard<std::mutex> garde(verrou);
+            r.comptes->requetes += at.comptes.requetes;
+            r.comptes->candidats += at.comptes.candidats;
+            r.comptes->hors_plage += at.comptes.hors_plage;
+            r.comptes->premiere_etape += at.comptes.premiere_etape;
+            r.comptes->complets += at.comptes.complets;
         }
     };
     std::vector<std::thread> groupe;

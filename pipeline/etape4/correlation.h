@@ -31,9 +31,22 @@ struct Canaux {
 // Which dot-product kernel runs; every path gives the same disparities.
 enum class Chemin { automatique, scalaire, sse2, avx2, avx512 };
 
+// Work of the search, summed over the queries of a pass (byte channels
+// only): how many queries, how many candidates they had, how many the window-norm bound
+// left out before any dot product, and how many reached the first stage and
+// the whole dot product.
+struct Comptes {
+    long long requetes = 0;
+    long long candidats = 0;
+    long long hors_plage = 0;
+    long long premiere_etape = 0;
+    long long complets = 0;
+};
+
 struct Reglages {
     Chemin chemin = Chemin::automatique;
     int fils = 0;  // worker threads; 0 = one per processor
+    Comptes* comptes = nullptr;  // when set, the counts are added to it
     // Called once per row, in increasing row order, when the row is done.
     void (*ligne_finie)(int ligne, int hauteur) = nullptr;
 };

@@ -4,7 +4,10 @@
 #include "correlation.h"
 #include "espace.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -37,6 +40,34 @@ void ecrire_images(std::vector<int>& disparite, const std::vector<int>& gris, co
     valider_ou_quitter(s);
 }
 
+// Reads the nine tables and the second contours, spread over the
+// processors; a missing or short table stops the program with the message
+// of the first one in reading order.
+void lire_tables(std::vector<int> (&tables)[NOMBRE_TABLES], std::vector<int>& contours2, size_t n) {
+    constexpr int TOUTES = NOMBRE_TABLES + 1;
+    const char* chemins[TOUTES];
+    int* valeurs[TOUTES];
+    for (int k = 0; k < NOMBRE_TABLES; ++k) {
+        tables[k].resize(n);
+        chemins[k] = TABLES_ETAPE4[k];
+        valeurs[k] = tables[k].data();
+    }
+    chemins[NOMBRE_TABLES] = CHEMIN_CONTOURS2;
+    valeurs[NOMBRE_TABLES] = contours2.data();
+    bool lue[TOUTES] = {};
+    std::atomic<int> suivante{0};
+    auto lecteur = [&]() {
+        for (int k; (k = suivante.fetch_add(1)) < TOUTES;) lue[k] = lire_table(chemins[k], n, valeurs[k]);
+    };
+    const int fils = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, TOUTES);
+    std::vector<std::thread> groupe;
+    for (int k = 1; k < fils; ++k) groupe.emplace_back(lecteur);
+    lecteur();
+    for (std::thread& f : groupe) f.join();
+    for (int k = 0; k < TOUTES; ++k)
+        if (!lue[k]) table_ou_quitter(chemins[k], n, valeurs[k]);
+}
+
 }  // namespace
 
 int main() try {
@@ -45,12 +76,8 @@ int main() try {
     description_ou_quitter(d);
     const size_t n = nombre_pixels(d);
     std::vector<int> tables[NOMBRE_TABLES];
-    for (int k = 0; k < NOMBRE_TABLES; ++k) {
-        tables[k].resize(n);
-        table_ou_quitter(TABLES_ETAPE4[k], n, tables[k].data());
-    }
     std::vector<int> contours2(n);
-    table_ou_quitter(CHEMIN_CONTOURS2, n, contours2.data());
+    lire_tables(tables, contours2, n);
     std::vector<uint8_t> entete;
     entete_ou_quitter(longueur_entete(d), entete);
     std::vector<int> disparite(n, 0);

@@ -37,7 +37,8 @@ int etape_scalaire(const Etape& e, int* liste, int nombre, int32_t* produits) {
                 s[k] += a0 * static_cast<int16_t>(v & 0xFFFF) + a1 * static_cast<int16_t>(v >> 16);
             }
         }
-        if (conclure_scalaire(e, b, s)) liste[gardes++] = b;
+        liste[gardes] = b;  // kept or overwritten: no branch to mispredict
+        gardes += conclure_scalaire(e, b, s);
     }
     return gardes;
 }
@@ -57,7 +58,8 @@ int etape_sse2(const Etape& e, int* liste, int nombre, int32_t* produits) {
             for (int m = 0; m < 4; ++m) s[m] = _mm_add_epi32(s[m], _mm_madd_epi16(q, _mm_loadu_si128(p + 4 * t + m)));
         }
         for (int m = 0; m < 4; ++m) _mm_storeu_si128(o + m, s[m]);
-        if (conclure_scalaire(e, b, produits + b * BLOC)) liste[gardes++] = b;
+        liste[gardes] = b;
+        gardes += conclure_scalaire(e, b, produits + b * BLOC);
     }
     return gardes;
 }
@@ -100,7 +102,8 @@ int etape_avx2(const Etape& e, int* liste, int nombre, int32_t* produits) {
         __m128i m = _mm_min_epi32(_mm256_castsi256_si128(m8), _mm256_extracti128_si256(m8, 1));
         m = _mm_min_epi32(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));
         m = _mm_min_epi32(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1)));
-        if (conclure(e, b, _mm_cvtsi128_si32(m))) liste[gardes++] = b;
+        liste[gardes] = b;
+        gardes += conclure(e, b, _mm_cvtsi128_si32(m));
     }
     return gardes;
 }
@@ -141,7 +144,8 @@ int etape_avx512_longueur(const Etape& e, int* liste, int nombre, int32_t* produ
         } else {
             garder = !e.filtrer || _mm512_cmple_epi32_mask(c, seuil) != 0;
         }
-        if (garder) liste[gardes++] = b;
+        liste[gardes] = b;
+        gardes += garder;
     }
     return gardes;
 }

@@ -119,12 +119,15 @@ TEST(Scene, FastMatchingEqualsTheLiteralFormOnTheScene) {
     EXPECT_GT(gardees, 200);
     for (Chemin chemin : {Chemin::scalaire, Chemin::sse2, Chemin::avx2, Chemin::avx512}) {
         if (!chemin_disponible(chemin)) continue;
-        Reglages r;
-        r.chemin = chemin;
-        std::vector<int> d(W * H);
-        passe_aller(c, t[0].data(), t[1].data(), W, H, d.data(), r);
-        verification_retour(c, W, H, d.data(), r);
-        EXPECT_EQ(d, attendu) << "path " << static_cast<int>(chemin);
+        for (int fils : {1, 2, 3}) {
+            Reglages r;
+            r.chemin = chemin;
+            r.fils = fils;
+            std::vector<int> d(W * H);
+            passe_aller(c, t[0].data(), t[1].data(), W, H, d.data(), r);
+            verification_retour(c, W, H, d.data(), r);
+            EXPECT_EQ(d, attendu) << "path " << static_cast<int>(chemin) << " threads " << fils;
+        }
     }
 }
 

@@ -70,7 +70,7 @@ TEST(Table, WritesPercentDLinesAndReadsThemBack) {
 
 TEST(Table, ReadsLikeScanfAndRefusesShortInput) {
     Atelier a;
-    int r[4] = {};
+    int r[4] = {}, r5[5] = {};
     a.ecrire_texte("tableaux/t.txt", "  1\r\n+2\t-3\n\n4 trailing");
     ASSERT_TRUE(lire_table("tableaux/t.txt", 4, r));
     EXPECT_EQ(r[0], 1);
@@ -83,6 +83,14 @@ TEST(Table, ReadsLikeScanfAndRefusesShortInput) {
     EXPECT_FALSE(lire_table("tableaux/t.txt", 4, r));
     a.ecrire_texte("tableaux/t.txt", "1\n2\n99999999999\n4\n");
     EXPECT_FALSE(lire_table("tableaux/t.txt", 4, r));
+    // Nine digits, ten digits, leading zeros past nine digits, a sign glued after digits.
+    a.ecrire_texte("tableaux/t.txt", "999999999\n1000000000 000000000042\n7-5");
+    ASSERT_TRUE(lire_table("tableaux/t.txt", 5, r5));
+    EXPECT_EQ(r5[0], 999999999);
+    EXPECT_EQ(r5[1], 1000000000);
+    EXPECT_EQ(r5[2], 42);
+    EXPECT_EQ(r5[3], 7);
+    EXPECT_EQ(r5[4], -5);
     EXPECT_FALSE(lire_table("tableaux/absent.txt", 1, r));
 }
 

@@ -213,6 +213,52 @@ TEST(Correlation, ThresholdsAreInclusiveAndTiesGoLeft) {
     }
 }
 
+// Two windows at the same cost whose norms are in the opposite order of
+// their columns: a query window with a single term +2 (all else flat) costs
+// 1 against a window with +3 (norm 9) and against one with +1 (norm 1). The
+// leftmost column wins in both passes, whatever the order of the norms.
+TEST(Correlation, EqualCostsGoLeftWhateverTheWindowNorms) {
+    const int w = 20, h = 5, y = 2;
+    auto plat = [&]() {
+        Paire im(w, h);
+        for (int c = 0; c < 3; ++c) {
+            std::fill(im.g[c].begin(), im.g[c].end(), 100);
+            std::fill(im.d[c].begin(), im.d[c].end(), 100);
+        }
+        return im;
+    };
+    // Forward: left pixel 15, right candidates 4 (+3) and 12 (+1).
+    Paire aller = plat();
+    aller.g[0][(y + 1) * w + 15 + 1] = 102;
+    aller.d[0][(y + 1) * w + 4 + 1] = 103;
+    aller.d[0][(y + 1) * w + 12 + 1] = 101;
+    std::vector<int> kg(w * h, 255), kd(w * h, 255);
+    kg[y * w + 15] = 0;
+    kd[y * w + 4] = kd[y * w + 12] = 0;
+    // Back check: right column 2 (+2) against left columns 3 (+3) and 12
+    // (+1); every other left column costs 4 or more. Pixel 3 lies 0 columns
+    // from column 3 and keeps its disparity, pixel 8 lies 5 away and loses it.
+    Paire retour = plat();
+    retour.d[0][(y + 1) * w + 2 + 1] = 102;
+    retour.g[0][(y + 1) * w + 3 + 1] = 103;
+    retour.g[0][(y + 1) * w + 12 + 1] = 101;
+    for (Chemin chemin : chemins())
+        for (int fils : {1, 2, 3}) {
+            std::vector<int> d;
+            calculer(aller, kg, kd, chemin, fils, &d);
+            EXPECT_EQ(d[y * w + 15], 11) << "path " << int(chemin) << " threads " << fils;
+            d.assign(w * h, 0);
+            d[y * w + 3] = 1;
+            d[y * w + 8] = 6;
+            Reglages r;
+            r.chemin = chemin;
+            r.fils = fils;
+            verification_retour(retour.canaux(), w, h, d.data(), r);
+            EXPECT_EQ(d[y * w + 3], 1) << "path " << int(chemin) << " threads " << fils;
+            EXPECT_EQ(d[y * w + 8], 0) << "path " << int(chemin) << " threads " << fils;
+        }
+}
+
 TEST(Correlation, BackCheckKeepsFourColumnsAwayAndDropsFive) {
     // Flat images: every left column costs the same in the back check, so the
     // best is column 0; a pixel at x keeps its disparity only when x <= 4.
