@@ -70,8 +70,10 @@ bool charger_description(Description& d) {
     return d.taille_image == attendu && d.taille_image <= d.taille_fichier;
 }
 
+// Tables and the description are text files: written in text mode, their
+// lines end in CR LF on Windows; the readers take either line end.
 bool ecrire_description(const Description& d) {
-    FILE* f = std::fopen(CHEMIN_DESCRIPTION, "wb");
+    FILE* f = std::fopen(CHEMIN_DESCRIPTION, "w");
     if (!f) return false;
     bool ok = std::fprintf(f, "%d\n%d\n%d\n%d\n", d.taille_fichier, d.taille_image, d.largeur, d.hauteur) > 0;
     return (std::fclose(f) == 0) && ok;
@@ -108,7 +110,7 @@ bool ecrire_fichier(const char* chemin, const uint8_t* octets, size_t nombre) {
 // Writes the values a block at a time, each with "%d\n" (after adding 256 to
 // a negative value when `octets` is set).
 static bool ecrire_valeurs(const char* chemin, size_t nombre, const int* tableau, bool octets) {
-    FILE* f = std::fopen(chemin, "wb");
+    FILE* f = std::fopen(chemin, "w");
     if (!f) return false;
     // At most 12 bytes per value.
     constexpr size_t PAR_BLOC = 1 << 14;
