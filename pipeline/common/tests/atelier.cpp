@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sys/wait.h>
-#include <unistd.h>
+
+#include "command.h"
 
 namespace fs = std::filesystem;
 
@@ -45,6 +45,8 @@ std::string Atelier::lire_texte(const std::string& chemin) const {
     return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
+std::string Atelier::lire_lignes(const std::string& chemin) const { return depuis_mode_texte(lire_texte(chemin)); }
+
 bool Atelier::existe(const std::string& chemin) const { return fs::exists(chemin); }
 
 static void poser32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
@@ -73,6 +75,35 @@ std::vector<uint8_t> fabriquer_bmp(int largeur, int hauteur, const std::vector<u
     return f;
 }
 
+std::string en_mode_texte(const std::string& texte) {
+    const std::string essai = (fs::temp_directory_path() / "atelier_mode_texte.tmp").string();
+    if (FILE* f = std::fopen(essai.c_str(), "w")) {
+        std::fwrite(texte.data(), 1, texte.size(), f);
+        std::fclose(f);
+    }
+    std::ifstream f(essai, std::ios::binary);
+    std::string octets((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    f.close();
+    std::remove(essai.c_str());
+    return octets;
+}
+
+std::string depuis_mode_texte(const std::string& octets) {
+    static const std::string fin = en_mode_texte("\n");
+    if (fin == "\n") return octets;
+    std::string texte;
+    texte.reserve(octets.size());
+    for (size_t i = 0; i < octets.size();) {
+        if (octets.compare(i, fin.size(), fin) == 0) {
+            texte += '\n';
+            i += fin.size();
+        } else {
+            texte += octets[i++];
+        }
+    }
+    return texte;
+}
+
 int lancer(const std::string& programme, const std::string& entree, std::string& sortie) {
     std::string fichier_entree = "lancer_entree.tmp";
     std::string fichier_sortie = "lancer_sortie.tmp";
@@ -80,13 +111,14 @@ int lancer(const std::string& programme, const std::string& entree, std::string&
         std::ofstream f(fichier_entree, std::ios::binary);
         f << entree;
     }
-    std::string commande = "'" + programme + "' < " + fichier_entree + " > " + fichier_sortie;
-    int statut = std::system(commande.c_str());
+    // Double quotes: understood by the POSIX shell and by the Windows command interpreter.
+    std::string commande = "\"" + programme + "\" < " + fichier_entree + " > " + fichier_sortie;
+    int statut = runCommand(commande);
     {
         std::ifstream f(fichier_sortie, std::ios::binary);
-        sortie.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        sortie = depuis_mode_texte(std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()));
     }
     std::remove(fichier_entree.c_str());
     std::remove(fichier_sortie.c_str());
-    return WIFEXITED(statut) ? WEXITSTATUS(statut) : -1;
+    return statut;
 }
