@@ -1,10 +1,14 @@
 #include "atelier.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <unistd.h>
+#include <vector>
 
 #include "command.h"
 
@@ -104,15 +108,51 @@ std::string depuis_mode_texte(const std::string& octets) {
     return texte;
 }
 
+std::string manifeste(const std::string& racine) {
+    std::vector<std::string> lignes;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(racine, ec), fin; !ec && it != fin; it.increment(ec)) {
+        const std::string chemin = "./" + fs::relative(it->path(), racine, ec).generic_string();
+        const fs::file_status etat = it->symlink_status(ec);
+        if (fs::is_directory(etat)) {
+            lignes.push_back("dossier " + chemin);
+        } else if (fs::is_regular_file(etat)) {
+            // FNV-1a over the bytes: equal trees give equal lines.
+            std::ifstream f(it->path(), std::ios::binary);
+            uint64_t empreinte = 14695981039346656037ull, taille = 0;
+            char bloc[4096];
+            while (f.read(bloc, sizeof bloc) || f.gcount() > 0) {
+                for (std::streamsize i = 0; i < f.gcount(); ++i)
+                    empreinte = (empreinte ^ static_cast<uint8_t>(bloc[i])) * 1099511628211ull;
+                taille += static_cast<uint64_t>(f.gcount());
+            }
+            char tete[48];
+            std::snprintf(tete, sizeof tete, "%016llx %llu  ", static_cast<unsigned long long>(empreinte),
+                          static_cast<unsigned long long>(taille));
+            lignes.push_back(tete + chemin);
+        } else {
+            lignes.push_back("autre " + chemin);
+        }
+    }
+    if (ec) return "manifest failed";
+    std::sort(lignes.begin(), lignes.end());
+    std::string texte;
+    for (const std::string& l : lignes) texte += l + "\n";
+    return texte;
+}
+
 int lancer(const std::string& programme, const std::string& entree, std::string& sortie) {
-    std::string fichier_entree = "lancer_entree.tmp";
-    std::string fichier_sortie = "lancer_sortie.tmp";
+    // Outside the workspace, which a test may have filled or made read-only.
+    std::string fichier_entree = (fs::temp_directory_path() / "lancer_entree.XXXXXX").string();
+    std::string fichier_sortie = (fs::temp_directory_path() / "lancer_sortie.XXXXXX").string();
+    close(mkstemp(fichier_entree.data()));
+    close(mkstemp(fichier_sortie.data()));
     {
         std::ofstream f(fichier_entree, std::ios::binary);
         f << entree;
     }
     // Double quotes: understood by the POSIX shell and by the Windows command interpreter.
-    std::string commande = "\"" + programme + "\" < " + fichier_entree + " > " + fichier_sortie;
+    std::string commande = "\"" + programme + "\" < \"" + fichier_entree + "\" > \"" + fichier_sortie + "\"";
     int statut = runCommand(commande);
     {
         std::ifstream f(fichier_sortie, std::ios::binary);

@@ -29,6 +29,10 @@ std::vector<uint8_t> fabriquer_bmp(int largeur, int hauteur, const std::vector<u
 std::string en_mode_texte(const std::string& texte);
 // The reverse: the system's text line ends back to "\n".
 std::string depuis_mode_texte(const std::string& octets);
+// Every entry under `racine`, sorted: "dossier <path>" for a directory,
+// "<digest> <size>  <path>" for a file, "autre <path>" for anything else.
+// Two equal manifests mean a tree byte for byte the same.
+std::string manifeste(const std::string& racine);
 
 // Runs a program of the build (path) in the current directory with `entree`
 // as standard input; returns its exit status and fills `sortie` with stdout,

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <string>
 
 TEST(ChampEntete, LittleEndianUnsigned) {
     const uint8_t o[3] = {0x0A, 0x01, 0xFF};
@@ -42,6 +44,12 @@ TEST(Description, RefusesWhatNoImageCanHave) {
         a.ecrire_texte(CHEMIN_DESCRIPTION, c.texte);
         Description d;
         EXPECT_EQ(charger_description(d), c.ok) << c.nom;
+        // Four numbers are read whatever they say; only their meaning is refused.
+        const bool quatre = lire_champs_description(d);
+        EXPECT_EQ(quatre, std::string(c.nom) != "short" && std::string(c.nom) != "not a number") << c.nom;
+        if (quatre) {
+            EXPECT_EQ(description_coherente(d), c.ok) << c.nom;
+        }
     }
 }
 
@@ -71,6 +79,20 @@ TEST(Table, ReadsLikeScanfAndRefusesShortInput) {
     a.ecrire_texte("tableaux/t.txt", "1\n2\n99999999999\n4\n");
     EXPECT_FALSE(lire_table("tableaux/t.txt", 4, r));
     EXPECT_FALSE(lire_table("tableaux/absent.txt", 1, r));
+}
+
+// A directory has no size to read: each reader refuses it as a missing file.
+TEST(Lecteurs, RefuseADirectory) {
+    Atelier a;
+    for (const char* chemin : {CHEMIN_DESCRIPTION, "tableaux/t.txt", CHEMIN_IMAGE_G})
+        std::filesystem::create_directory(chemin);
+    int r[1];
+    EXPECT_FALSE(lire_table("tableaux/t.txt", 1, r));
+    EXPECT_EQ(lire_description(0), -1);
+    Description d;
+    EXPECT_FALSE(lire_champs_description(d));
+    std::vector<uint8_t> e;
+    EXPECT_FALSE(lire_entete(54, e));
 }
 
 TEST(Entete, ZeroFilledPastEndOfFile) {
