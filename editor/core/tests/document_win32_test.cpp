@@ -27,12 +27,13 @@ TEST(DocumentWin32, SaveKeepsTheAttributesAndLeavesNoTemporaryFile)
 
 TEST(DocumentWin32, ReadOnlyAndLockedFilesAreNotReplaced)
 {
-    struct Case { const char* name; bool readOnly; DWORD share; const char* text; } cases[] = {
-        {"read-only", true, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, "Unable to open "},
-        {"opened without sharing", false, 0, "Unable to open "},
-        // Writable, but another program holds it open without delete sharing:
-        // the finished copy cannot be moved over it.
-        {"not to be deleted", false, FILE_SHARE_READ | FILE_SHARE_WRITE, "SHARING VIOLATION!"},
+    // Refused at the start ("Unable to open"), or, for a file another program
+    // holds open without delete sharing, when the finished copy is to be moved
+    // over it (a file error).
+    struct Case { const char* name; bool readOnly; DWORD share; const char* caption; } cases[] = {
+        {"read-only", true, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, "VANtrel Save File"},
+        {"opened without sharing", false, 0, "VANtrel Save File"},
+        {"not to be deleted", false, FILE_SHARE_READ | FILE_SHARE_WRITE, "VANtrel File Error"},
     };
     for (const Case& c : cases) {
         ScratchDir dir;
@@ -45,7 +46,7 @@ TEST(DocumentWin32, ReadOnlyAndLockedFilesAreNotReplaced)
         fill(doc, {1, 2});
         Notice notice;
         EXPECT_FALSE(saveDocument(doc, path, notice)) << c.name;
-        EXPECT_EQ(notice.text.rfind(c.text, 0), 0u) << c.name << ": " << notice.text;
+        EXPECT_EQ(notice.caption, c.caption) << c.name << ": " << notice.text;
         CloseHandle(other);
         EXPECT_EQ(readBytes(path), (std::vector<uint8_t>{4, 4, 4})) << c.name;
         EXPECT_EQ(entriesIn(dir.root), 1u) << c.name;
@@ -76,7 +77,8 @@ TEST(DocumentWin32, NamesOutsideAsciiOpenAndSave)
 {
     ScratchDir dir;
     const std::string name = "\xc3\xa9t\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac.bin";  // "été 日本.bin" in UTF-8
-    const std::string path = dir.file(name);
+    // Joined by hand: the library's path type does not read char strings as UTF-8 here.
+    const std::string path = dir.root.string() + "\\" + name;
     Document doc;
     fill(doc, {7, 8, 9});
     Notice notice;
