@@ -72,5 +72,5 @@ while read -r f; do
 done < "$work/linux.files"
 check "the programs left pictures and tables" test "$count" -gt 10
 echo "Compared $count files and the console output of ${#programs[@]} programs."
-echo "wine pipeline proof: $passed passed, $failed failed"
+echo "pipeline: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
