@@ -39,7 +39,9 @@ TEST(DocumentWin32, ReadOnlyAndLockedFilesAreNotReplaced)
         ScratchDir dir;
         std::string path = dir.file("locked.bin");
         writeBytes(path, {4, 4, 4});
-        if (c.readOnly) ASSERT_TRUE(SetFileAttributesW(widen(path).c_str(), FILE_ATTRIBUTE_READONLY));
+        if (c.readOnly) {
+            ASSERT_TRUE(SetFileAttributesW(widen(path).c_str(), FILE_ATTRIBUTE_READONLY));
+        }
         HANDLE other = CreateFileW(widen(path).c_str(), GENERIC_READ, c.share, nullptr, OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(other, INVALID_HANDLE_VALUE) << c.name;
         Document doc;
