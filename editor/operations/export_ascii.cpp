@@ -1,11 +1,10 @@
 #include "operations/export_ascii.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "core/paths.h"
+#include "operations/system.h"
 
 char delimiterChar(int delimiter)
 {
@@ -35,18 +34,9 @@ std::string exportValueText(const uint8_t* data, uint32_t size, uint32_t offset,
     return text;
 }
 
-bool fileExists(const std::string& path)
-{
-    // Without waiting for a writer when the name is a named pipe.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    ::close(fd);
-    return true;
-}
-
 std::string temporaryExportPath(const std::string& targetPath)
 {
-    size_t slash = targetPath.rfind('/');
+    size_t slash = targetPath.find_last_of(kPathSeparators);
     std::string dir = slash == std::string::npos ? std::string() : targetPath.substr(0, slash + 1);
     return dir + "vantrel.$$$";
 }
@@ -156,46 +146,6 @@ Notice openFailure(const std::string& text)
     return makeNotice(text, "VANtrel Export Open File", NoticeIcon::Warning, NoticeBeep::None, true);
 }
 
-// Opens the target without waiting for another program. Side by side reads
-// it and puts a new file in its place, so it must be a regular file; the other
-// modes write a regular file or a device. Anything else is refused.
-FILE* openTarget(const std::string& path, int mode)
-{
-    const bool sideBySide = mode == ExportSideBySide;
-    int flags = sideBySide ? O_RDONLY : O_WRONLY | O_CREAT | (mode == ExportAppendBelow ? O_APPEND : O_TRUNC);
-    int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
-    struct stat st;
-    bool usable = ::fstat(fd, &st) == 0 &&
-                  (S_ISREG(st.st_mode) || (!sideBySide && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))));
-    FILE* f = nullptr;
-    if (usable && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0)
-        f = ::fdopen(fd, sideBySide ? "r" : mode == ExportAppendBelow ? "a" : "w");
-    if (!f) ::close(fd);
-    return f;
-}
-
-// Creates the temporary file without touching an existing file of that name.
-FILE* createTemporary(const std::string& target, std::string& tempPath)
-{
-    tempPath = temporaryExportPath(target);
-    int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (fd < 0 && errno == EEXIST) {
-        std::string pattern = tempPath + ".XXXXXX";
-        fd = ::mkstemp(pattern.data());
-        if (fd >= 0) tempPath = pattern;
-    }
-    if (fd < 0) return nullptr;
-    struct stat st;
-    if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-    FILE* f = ::fdopen(fd, "w");
-    if (!f) {
-        ::close(fd);
-        ::unlink(tempPath.c_str());
-    }
-    return f;
-}
-
 }  // namespace
 
 bool exportToAscii(const Document& doc, const ExportSettings& settings, const ExportView& view,
@@ -203,7 +153,7 @@ bool exportToAscii(const Document& doc, const ExportSettings& settings, const Ex
 {
     notice = Notice{};
     const bool sideBySide = mode == ExportSideBySide;
-    FILE* target = openTarget(path, mode);
+    FILE* target = openExportTarget(path, sideBySide, mode == ExportAppendBelow);
     if (!target) {
         notice = openFailure("Unable to open " + path + "!");
         return false;
@@ -212,7 +162,8 @@ bool exportToAscii(const Document& doc, const ExportSettings& settings, const Ex
     FILE* temp = nullptr;
     size_t widest = 0;
     if (sideBySide) {
-        temp = createTemporary(path, tempPath);
+        tempPath = temporaryExportPath(path);
+        temp = createExportTemporary(path, tempPath);
         if (!temp) {
             std::fclose(target);
             notice = openFailure("Unable to open temporary file!");
@@ -278,12 +229,8 @@ bool exportToAscii(const Document& doc, const ExportSettings& settings, const Ex
     out.flush();
     std::fclose(target);
     if (sideBySide) {
-        bool written = std::fflush(temp) == 0 && ::fsync(::fileno(temp)) == 0;
-        written = std::fclose(temp) == 0 && written;
-        if (!written || std::rename(tempPath.c_str(), path.c_str()) != 0) {
-            // The target stays as it was; an incomplete result is not kept.
-            if (!written) ::unlink(tempPath.c_str());
-        }
+        // On failure the target stays as it was; an incomplete result is not kept.
+        replaceWithExportTemporary(temp, tempPath, path);
     }
     return true;
 }

@@ -47,8 +47,6 @@ ValueType exportValueType(const ExportSettings& settings);
 std::string exportValueText(const uint8_t* data, uint32_t size, uint32_t offset,
                             const ExportSettings& settings, const ExportView& view);
 
-bool fileExists(const std::string& path);
-
 // The temporary file of side-by-side export: "vantrel.$$$" in the target's directory.
 std::string temporaryExportPath(const std::string& targetPath);
 

@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "editor_state.h"
 #include "operations/export_ascii.h"
+#include "operations/system.h"
 #include "ops_dialogs.h"
 #include "print_commands.h"
 

@@ -133,10 +133,12 @@ bool lire_table(const char* chemin, size_t nombre, int* tableau) {
 // Writes one output through a temporary file recorded in `sorties`;
 // `remplir` writes the contents to the open stream and says whether all of
 // it went out.
+// Tables and the description are text files (`texte`): written in text mode,
+// their lines end in CR LF on Windows; the readers take either line end.
 template <typename Remplir>
-static bool ecrire_sortie(Sorties& sorties, const char* chemin, Remplir remplir) {
+static bool ecrire_sortie(Sorties& sorties, const char* chemin, bool texte, Remplir remplir) {
     std::string temporaire;
-    FILE* f = creer_temporaire(chemin, temporaire);
+    FILE* f = creer_temporaire(chemin, temporaire, texte);
     if (!f) return false;
     return fermer_sortie(sorties, chemin, temporaire, f, remplir(f));
 }
@@ -150,13 +152,13 @@ static bool ecrire_seul(Ecrire ecrire) {
 }
 
 bool ecrire_description(Sorties& sorties, const Description& d) {
-    return ecrire_sortie(sorties, CHEMIN_DESCRIPTION, [&](FILE* f) {
+    return ecrire_sortie(sorties, CHEMIN_DESCRIPTION, true, [&](FILE* f) {
         return std::fprintf(f, "%d\n%d\n%d\n%d\n", d.taille_fichier, d.taille_image, d.largeur, d.hauteur) > 0;
     });
 }
 
 bool ecrire_fichier(Sorties& sorties, const char* chemin, const uint8_t* octets, size_t nombre) {
-    return ecrire_sortie(sorties, chemin, [&](FILE* f) { return std::fwrite(octets, 1, nombre, f) == nombre; });
+    return ecrire_sortie(sorties, chemin, false, [&](FILE* f) { return std::fwrite(octets, 1, nombre, f) == nombre; });
 }
 
 // Writes the values a block at a time, each with "%d\n" (after adding 256 to
@@ -183,11 +185,11 @@ static bool ecrire_valeurs(FILE* f, size_t nombre, const int* tableau, bool octe
 }
 
 bool ecrire_table(Sorties& sorties, const char* chemin, size_t nombre, const int* tableau) {
-    return ecrire_sortie(sorties, chemin, [&](FILE* f) { return ecrire_valeurs(f, nombre, tableau, false); });
+    return ecrire_sortie(sorties, chemin, true, [&](FILE* f) { return ecrire_valeurs(f, nombre, tableau, false); });
 }
 
 bool ecrire_table_octets(Sorties& sorties, const char* chemin, size_t nombre, const int* tableau) {
-    return ecrire_sortie(sorties, chemin, [&](FILE* f) { return ecrire_valeurs(f, nombre, tableau, true); });
+    return ecrire_sortie(sorties, chemin, true, [&](FILE* f) { return ecrire_valeurs(f, nombre, tableau, true); });
 }
 
 bool valeurs_octets(const int* tableau, size_t nombre) {

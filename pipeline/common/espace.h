@@ -97,8 +97,9 @@ bool fermer_sortie(Sorties& sorties, const char* chemin, const std::string& temp
 
 // Per operating system (remplacement_<os>.cpp):
 // Creates a new file, private to this run, in the directory of `chemin` and
-// opens it for binary writing; its name goes to `temporaire`. Null on failure.
-FILE* creer_temporaire(const char* chemin, std::string& temporaire);
+// opens it for writing, in text mode with `texte` (CR LF line ends on
+// Windows), else binary; its name goes to `temporaire`. Null on failure.
+FILE* creer_temporaire(const char* chemin, std::string& temporaire, bool texte);
 // Makes the data of an open temporary file durable before it is closed.
 bool synchroniser_temporaire(FILE* f);
 // Moves the finished temporary file over `final` (replacing any file there)

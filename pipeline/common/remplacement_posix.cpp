@@ -6,7 +6,7 @@
 #include <string>
 #include <unistd.h>
 
-FILE* creer_temporaire(const char* chemin, std::string& temporaire) {
+FILE* creer_temporaire(const char* chemin, std::string& temporaire, bool texte) {
     // The process number keeps two runs apart; a name left by a killed run is skipped.
     const std::string base = std::string(chemin) + "." + std::to_string(getpid()) + ".";
     for (int essai = 0; essai < 100; ++essai) {
@@ -16,7 +16,7 @@ FILE* creer_temporaire(const char* chemin, std::string& temporaire) {
             if (errno == EEXIST) continue;
             return nullptr;
         }
-        FILE* f = fdopen(fd, "wb");
+        FILE* f = fdopen(fd, texte ? "w" : "wb");
         if (!f) {
             close(fd);
             unlink(temporaire.c_str());

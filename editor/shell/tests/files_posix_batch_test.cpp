@@ -247,3 +247,36 @@ TEST_F(FilesBatchTest, SaveAsThroughADanglingLink)
         }
     }
 }
+
+// A target that is not a regular file is refused with the open message and
+// at once: a directory for appending side by side (no temporary file is left
+// beside it or in it), a named pipe for any mode (nothing waits for a reader).
+TEST_F(FilesBatchTest, ExportIntoADirectoryOrPipeIsRefused)
+{
+    std::string file = writeFile("e.bin", {1, 2, 3, 4});
+    std::string directory = folder + "/out";
+    ASSERT_EQ(::mkdir(directory.c_str(), 0755), 0);
+    std::string pipe = folder + "/pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    struct Case {
+        const char* name;
+        std::string target;
+        int mode;   // the button of the "File Exists!" question
+    } cases[] = {
+        {"directory, side by side", directory, 103},
+        {"pipe, side by side", pipe, 103},
+        {"pipe, replace", pipe, 101},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string script = "dialog ASCII_Export text 101 0\ndialog ASCII_Export check 105\n"
+                             "dialog ASCII_Export text 102 4\ndialog ASCII_Export check 107\n"
+                             "dialog ASCII_Export check 113\ndialog ASCII_Export ok\n"
+                             "dialog Export_Exists click " + std::to_string(c.mode) + "\n"
+                             "chooser " + c.target + "\ncommand 301\n";
+        EXPECT_EQ(runScript(script, file), 0) << output;
+        EXPECT_EQ(output, "VANtrel Export Open File: Unable to open " + c.target + "!\n");
+        EXPECT_FALSE(exists(folder + "/vantrel.$$$"));
+        EXPECT_FALSE(exists(directory + "/vantrel.$$$"));
+    }
+}

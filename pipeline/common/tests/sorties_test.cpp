@@ -46,10 +46,10 @@ TEST(Sorties, ReplaceNothingUntilValidatedThenEverything) {
     std::string echec;
     ASSERT_TRUE(valider_sorties(s, echec));
     EXPECT_TRUE(s.fichiers.empty());
-    EXPECT_EQ(a.lire_texte("tableaux/t.txt"), "1\n-2\n300\n");
-    EXPECT_EQ(a.lire_texte("tableaux/u.txt"), "1\n254\n300\n");
+    EXPECT_EQ(a.lire_texte("tableaux/t.txt"), en_mode_texte("1\n-2\n300\n"));
+    EXPECT_EQ(a.lire_texte("tableaux/u.txt"), en_mode_texte("1\n254\n300\n"));
     EXPECT_EQ(a.lire_texte("images_traitees/i.bmp"), "BM");
-    EXPECT_EQ(a.lire_texte(CHEMIN_DESCRIPTION), "78\n24\n3\n2\n");
+    EXPECT_EQ(a.lire_texte(CHEMIN_DESCRIPTION), en_mode_texte("78\n24\n3\n2\n"));
     EXPECT_EQ(fichiers("tableaux"), 2u);
     EXPECT_EQ(fichiers("images_traitees"), 1u);
     EXPECT_EQ(fichiers("donnees_images"), 1u);
@@ -79,7 +79,7 @@ TEST(Sorties, TheLaterWriteOfAnOutputWins) {
     EXPECT_EQ(fichiers("tableaux"), 1u);
     std::string echec;
     ASSERT_TRUE(valider_sorties(s, echec));
-    EXPECT_EQ(a.lire_texte("tableaux/t.txt"), "2\n");
+    EXPECT_EQ(a.lire_texte("tableaux/t.txt"), en_mode_texte("2\n"));
 }
 
 TEST(Sorties, ADirectoryInTheWayReplacesNothing) {

@@ -1,0 +1,26 @@
+// Test support: command lines through cmd.exe. "cmd /c" drops the first and
+// the last quotation mark of a line that starts with one, so the whole line is
+// quoted once more. A program's exit code is 32 bits here; the status is its
+// low eight bits, as a POSIX shell reports it (exit(-1) gives 255 on both).
+// The C library cannot tell a failed start from exit(-1): both give 255.
+#include "command.h"
+
+#include <cstdlib>
+
+namespace {
+
+int statusOf(int code) { return code & 0xFF; }
+
+}  // namespace
+
+int runCommand(const std::string& command)
+{
+    return statusOf(std::system(("\"" + command + "\"").c_str()));
+}
+
+FILE* openCommand(const std::string& command, const char* mode)
+{
+    return ::_popen(("\"" + command + "\"").c_str(), mode);
+}
+
+int closeCommand(FILE* pipe) { return statusOf(::_pclose(pipe)); }
