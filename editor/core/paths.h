@@ -18,3 +18,7 @@ bool makeFolderOf(const std::string& path);
 // The full path of an existing file, as the system names it; false when
 // there is no file of that name.
 bool fullPathOf(const std::string& name, std::string& full);
+
+// True when something other than a regular file has that name: a folder, a
+// device, a named pipe. False for a regular file and for no file at all.
+bool isSpecialFile(const std::string& path);

@@ -40,3 +40,9 @@ bool fullPathOf(const std::string& name, std::string& full)
     full = resolved;
     return true;
 }
+
+bool isSpecialFile(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}

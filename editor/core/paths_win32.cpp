@@ -68,3 +68,10 @@ bool fullPathOf(const std::string& name, std::string& full)
     full = narrow(path);
     return true;
 }
+
+bool isSpecialFile(const std::string& path)
+{
+    DWORD attributes = GetFileAttributesW(widen(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0;
+}

@@ -65,8 +65,7 @@ bool saveSettings(const Settings& s, const std::string& path)
 {
     // Only a regular file (or none yet) takes the settings: a named pipe, a
     // device or a folder of that name is left alone.
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
+    if (isSpecialFile(path)) return false;
     IniFile ini;
     readIniFile(path, ini);
     auto put = [&ini](const char* key, int value) { iniSet(ini, kSection, key, std::to_string(value)); };

@@ -153,7 +153,9 @@ bool exportToAscii(const Document& doc, const ExportSettings& settings, const Ex
 {
     notice = Notice{};
     const bool sideBySide = mode == ExportSideBySide;
-    FILE* target = openExportTarget(path, sideBySide, mode == ExportAppendBelow);
+    FILE* target = openTextTarget(path, sideBySide                     ? TextTarget::Read
+                                        : mode == ExportAppendBelow ? TextTarget::Append
+                                                                    : TextTarget::Replace);
     if (!target) {
         notice = openFailure("Unable to open " + path + "!");
         return false;

@@ -26,11 +26,13 @@ void closePortFile(PortFile& port);
 // another program (a named pipe with no writer, a device that is not ready).
 bool fileExists(const std::string& path);
 
-// Opens the export target in text mode without waiting for another program.
-// Side by side reads it and puts a new file in its place, so it must be a
-// regular file; appending and replacing write a regular file or a device.
-// Anything else, or a failed open, gives null.
-FILE* openExportTarget(const std::string& path, bool sideBySide, bool append);
+// Opens a text file that the user named (an export or print target) in text
+// mode without waiting for another program. Reading (side-by-side export,
+// which then puts a new file in its place) needs a regular file; replacing and
+// appending write a regular file or a device. Anything else, or a failed
+// open, gives null.
+enum class TextTarget { Read, Replace, Append };
+FILE* openTextTarget(const std::string& path, TextTarget how);
 
 // A new text file for side-by-side export at tempPath (the given name, or a
 // unique name beside it when a file of that name exists), with the target's

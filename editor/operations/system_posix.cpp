@@ -64,8 +64,9 @@ bool fileExists(const std::string& path)
     return true;
 }
 
-FILE* openExportTarget(const std::string& path, bool sideBySide, bool append)
+FILE* openTextTarget(const std::string& path, TextTarget how)
 {
+    const bool sideBySide = how == TextTarget::Read, append = how == TextTarget::Append;
     int flags = sideBySide ? O_RDONLY : O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC);
     int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) return nullptr;

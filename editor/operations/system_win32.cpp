@@ -56,8 +56,9 @@ bool fileExists(const std::string& path)
     return GetFileAttributesW(widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-FILE* openExportTarget(const std::string& path, bool sideBySide, bool append)
+FILE* openTextTarget(const std::string& path, TextTarget how)
 {
+    const bool sideBySide = how == TextTarget::Read, append = how == TextTarget::Append;
     // Only a regular file can be read beside the new columns; a directory opens nowhere.
     DWORD attributes = GetFileAttributesW(widen(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return nullptr;

@@ -6,6 +6,7 @@
 
 #include "commands.h"
 #include "editor_state.h"
+#include "operations/system.h"
 #include "print_dialog.h"
 #include "printing/page_layout.h"
 #include "printing/print_file.h"
@@ -97,7 +98,8 @@ void commandPrintToFile() {
     exportPrintPath = path;
 
     // Text mode: the lines end as text files do on this system (CR LF on Windows).
-    std::FILE* out = std::fopen(path.c_str(), "w");
+    // A named pipe or a directory is refused at once rather than waited on.
+    std::FILE* out = openTextTarget(path, TextTarget::Replace);
     if (!out) {
         showWarning(formatText("Unable to open file %s!", path.c_str()), "VANtrel Print to File");
         return;

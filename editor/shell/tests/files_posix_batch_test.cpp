@@ -280,3 +280,21 @@ TEST_F(FilesBatchTest, ExportIntoADirectoryOrPipeIsRefused)
         EXPECT_FALSE(exists(directory + "/vantrel.$$$"));
     }
 }
+
+// Print to File onto a named pipe without a reader, or onto a directory: the
+// open message at once, nothing waits.
+TEST_F(FilesBatchTest, PrintToFileOntoAPipeOrDirectoryIsRefused)
+{
+    std::string file = writeFile("p.bin", {1, 2, 3, 4});
+    std::string directory = folder + "/out";
+    ASSERT_EQ(::mkdir(directory.c_str(), 0755), 0);
+    std::string pipe = folder + "/pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    for (const std::string& target : {pipe, directory}) {
+        SCOPED_TRACE(target);
+        std::string script = "dialog HexPrint ok\nchooser " + target + "\ncommand 506\n";
+        EXPECT_EQ(runScript(script, file), 0) << output;
+        EXPECT_EQ(output, "VANtrel Print to File: Unable to open file " + target + "!\n");
+    }
+    EXPECT_TRUE(isFifo(pipe));
+}
