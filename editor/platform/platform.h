@@ -77,10 +77,15 @@ enum ControlKind {
     ControlIcon           // the program icon
 };
 
+// A template lists its controls in tab order, the order a Windows dialog
+// gives them: top to bottom, left to right, a label before its edit box.
 enum ControlStyle : unsigned {
     StyleNone = 0,
     StyleDisabled = 1, // disabled until the dialog procedure enables it
-    StyleGroup = 2     // first radio button of a group (a group runs to the next one)
+    StyleGroup = 2,    // starts a group, which runs to the next control that starts one: the
+                       // first radio button of each group and the control after its last one
+    StyleTabStop = 4   // Tab stops here. A radio group has one stop, on its first button, which
+                       // moves to the group's checked button as on Windows
 };
 
 struct DialogControl {
