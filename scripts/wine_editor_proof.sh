@@ -43,7 +43,7 @@ trap cleanup EXIT
 start=$SECONDS
 fail() {
   echo "wine_editor_proof: FAIL: $*" >&2
-  echo "file now: $(xxd -p "$work/sample.bin" | tr -d '\n')" >&2
+  cmp -l "$work/sample.bin" "$work/expected.bin" >&2 || true
   exit 1
 }
 # wait_for DESCRIPTION COMMAND...: polls until COMMAND succeeds, within the limit.
@@ -59,7 +59,7 @@ has_window() { xdotool search --name "$1"; }
 no_window() { ! xdotool search --name "$1"; }
 # Keys go to the window that has the focus: each typing waits for it.
 active() { local name; name=$(xdotool getactivewindow getwindowname) && [[ $name =~ $1 ]]; }
-file_is() { [ "$(xxd -p "$work/sample.bin" | tr -d '\n')" = "$1" ]; }
+saved() { cmp -s "$work/sample.bin" "$work/expected.bin"; }
 editor_gone() { ! kill -0 "$editor_pid"; }
 
 # The virtual display, on the first free number.
@@ -72,8 +72,18 @@ openbox >/dev/null 2>&1 &
 wm_pid=$!
 wait_for "window manager" xdotool get_desktop
 
-# 32 bytes of text; the editor starts in Hex, FIXED length, 16 bytes a row.
-printf 'ABCDEFGHIJKLMNOPQRSTUVWXYZ012345' > "$work/sample.bin"
+# A line of text and every byte value; the editor starts in Hex, FIXED
+# length, 16 bytes a row. The expected file has 12 34 at offset 0 and AB CD
+# at offset 0x1c.
+python3 - "$work/sample.bin" "$work/expected.bin" <<'PY'
+import sys
+sample = b"VANtrel sample file: bytes 0 to 255 follow.\n" + bytes(range(256))
+open(sys.argv[1], "wb").write(sample)
+edited = bytearray(sample)
+edited[0:2] = b"\x12\x34"
+edited[0x1C:0x1E] = b"\xab\xcd"
+open(sys.argv[2], "wb").write(edited)
+PY
 [ -d "$WINEPREFIX" ] || echo "  making the Wine prefix $WINEPREFIX (first run only)"
 (cd "$work" && exec "$wine" "$exe" 'sample.bin') >"$work/wine.log" 2>&1 &
 editor_pid=$!
@@ -82,15 +92,18 @@ wait_for "main window" has_window '^VANtrel - '
 window=$(xdotool search --name '^VANtrel - ' | head -n1)
 xdotool windowactivate "$window" 2>/dev/null || true
 wait_for "main window active" active '^VANtrel - '
-# Offset 0: 0x12 0x34 over 'A' 'B'.
 xdotool type --delay 30 '1234'
 xdotool key alt+g
 wait_for "Goto dialog active" active 'Goto Offset'
+if [ -n "$screenshot" ]; then
+  # The window and its dialog: the black root around them is trimmed.
+  mkdir -p "$(dirname "$screenshot")"
+  import -window root png:- | convert - -trim +repage "$screenshot"
+fi
 xdotool type --delay 30 '1c'
 xdotool key Return
 wait_for "Goto dialog closed" no_window 'Goto Offset'
 wait_for "main window active" active '^VANtrel - '
-# Offset 0x1c: 0xAB 0xCD over '2' '3'.
 xdotool type --delay 30 'abcd'
 # Copy without a selection: a warning box.
 xdotool key ctrl+c
@@ -99,13 +112,7 @@ xdotool key Return
 wait_for "message box closed" no_window '^VANtrel Copy$'
 wait_for "main window active" active '^VANtrel - '
 xdotool key F2
-expected=$(printf '\x12\x34CDEFGHIJKLMNOPQRSTUVWXYZ01\xab\xcd45' | xxd -p | tr -d '\n')
-wait_for "saved bytes" file_is "$expected"
-if [ -n "$screenshot" ]; then
-  # The window alone: the black root around it is trimmed.
-  mkdir -p "$(dirname "$screenshot")"
-  import -window root png:- | convert - -trim +repage "$screenshot"
-fi
+wait_for "saved bytes" saved
 xdotool key alt+x
 wait_for "editor ended" editor_gone
 wait "$editor_pid" || fail "vantrel.exe exited with status $?"

@@ -136,7 +136,7 @@ struct TemplateWriter {
 std::vector<WORD> buildTemplate(const DialogTemplate& t)
 {
     TemplateWriter w;
-    w.dword(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER);
+    w.dword(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT);
     w.dword(0); // extended style
     w.words.push_back(WORD(t.controls.size()));
     w.words.push_back(0);
@@ -179,6 +179,18 @@ ControlKind kindOf(const Dialog* d, int item)
     return ControlButton; // IDOK and IDCANCEL sent by the dialog manager
 }
 
+// A dialog opens over the middle of its owner (the screen's when it has none).
+void centreOnOwner(HWND dialog)
+{
+    RECT area, box;
+    HWND owner = GetWindow(dialog, GW_OWNER);
+    if (!owner || !GetWindowRect(owner, &area)) SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    GetWindowRect(dialog, &box);
+    const int x = area.left + (area.right - area.left - (box.right - box.left)) / 2;
+    const int y = area.top + (area.bottom - area.top - (box.bottom - box.top)) / 2;
+    SetWindowPos(dialog, nullptr, x < 0 ? 0 : x, y < 0 ? 0 : y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 INT_PTR CALLBACK dialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     Dialog* d = reinterpret_cast<Dialog*>(GetWindowLongPtrW(hwnd, DWLP_USER));
@@ -189,6 +201,7 @@ INT_PTR CALLBACK dialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         d->window = hwnd;
         Win32State& s = win32();
         if (s.dialogCount < int(sizeof s.dialogs / sizeof s.dialogs[0])) s.dialogs[s.dialogCount++] = hwnd;
+        centreOnOwner(hwnd);
         if (d->proc) d->proc(d, DialogInit, 0, d->context);
         // TRUE: the dialog manager gives the focus to the first tab stop.
         return d->focusSet ? FALSE : TRUE;
