@@ -292,8 +292,19 @@ bool createMainWindow(const WindowSetup& setup)
 int runEventLoop()
 {
     MSG msg{};
+    // The release of Alt after an Alt accelerator is not passed on: the
+    // default handling (on Wine) would take it for Alt alone and open the menu.
+    bool altUsed = false;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        if (translateAccelerator(msg)) continue;
+        if (msg.message == WM_SYSKEYDOWN && msg.wParam == VK_MENU) altUsed = false;
+        if (translateAccelerator(msg)) {
+            if (msg.message == WM_SYSKEYDOWN) altUsed = true;
+            continue;
+        }
+        if ((msg.message == WM_SYSKEYUP || msg.message == WM_KEYUP) && msg.wParam == VK_MENU && altUsed) {
+            altUsed = false;
+            continue;
+        }
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
@@ -409,8 +420,11 @@ void drawText(int x, int y, const std::string& bytes, Colour foreground, Colour 
     SetTextColor(dc, RGB(foreground.r, foreground.g, foreground.b));
     SetBkColor(dc, RGB(background.r, background.g, background.b));
     SetBkMode(dc, OPAQUE);
-    const std::wstring text = widen(bytes, s.selected == 0 ? 437 : 1252);
-    TextOutW(dc, x, y, text.data(), int(text.size()));
+    // The OEM font shows the control codes as the symbols of code page 437.
+    std::wstring text(bytes.size(), L' ');
+    const int n = MultiByteToWideChar(s.selected == 0 ? 437 : 1252, s.selected == 0 ? MB_USEGLYPHCHARS : 0,
+                                      bytes.data(), int(bytes.size()), text.data(), int(text.size()));
+    TextOutW(dc, x, y, text.data(), n > 0 ? n : 0);
     SelectObject(dc, old);
     releaseSurfaceDc(dc);
 }
