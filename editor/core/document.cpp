@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/files.h"
+#include "core/paths.h"
 
 namespace {
 
@@ -267,6 +268,6 @@ Notice notEnoughMemoryNotice(const char* caption)
 
 std::string fileNameOf(const std::string& path)
 {
-    size_t slash = path.find_last_of('/');
+    size_t slash = path.find_last_of(kPathSeparators);
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }

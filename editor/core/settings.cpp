@@ -3,14 +3,13 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <sys/stat.h>
 
 #include "core/ini.h"
+#include "core/paths.h"
 
 namespace {
 
 const char* kSection = "Settings";
-const char* kFileName = "VANtrel.ini";
 
 // A value as "%d" scans it: optional blanks and sign, then digits; anything
 // after them is ignored. False when the text holds no number or it does not fit.
@@ -33,30 +32,13 @@ int readKey(const IniFile& ini, const char* key, int fallback, int lo, int hi)
     return v < lo || v > hi ? fallback : v;
 }
 
-// Creates dir and its missing parents (like mkdir -p).
-bool makeDirectories(const std::string& dir)
-{
-    for (size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
-        std::string prefix = dir.substr(0, slash);
-        struct stat st;
-        if (::stat(prefix.c_str(), &st) != 0 && ::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-        if (slash == std::string::npos) break;
-    }
-    struct stat st;
-    return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 }  // namespace
 
 std::string settingsFilePath()
 {
     const char* explicitPath = std::getenv("VANTREL_INI");
     if (explicitPath && *explicitPath) return explicitPath;
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && *config == '/') return std::string(config) + "/" + kFileName;
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : ".") + "/.config/" + kFileName;
+    return defaultSettingsPath();
 }
 
 Settings loadSettings(const std::string& path)
@@ -95,8 +77,7 @@ bool saveSettings(const Settings& s, const std::string& path)
     for (int f = 0; f < kFormatCount; ++f) put(kFormatTable[f].widthKey, s.widths[f]);
     put("Text Display Mode", s.textDisplayMode);
 
-    size_t slash = path.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 && !makeDirectories(path.substr(0, slash))) return false;
+    if (!makeFolderOf(path)) return false;
     std::string text = iniText(ini);
     int err = 0;
     return replaceFile(path, reinterpret_cast<const uint8_t*>(text.data()), text.size(), err) == WriteFailure::None;

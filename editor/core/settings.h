@@ -20,7 +20,7 @@ struct Settings {
 };
 
 // The settings file: $VANTREL_INI when set, else VANtrel.ini in
-// $XDG_CONFIG_HOME, else in ~/.config.
+// $XDG_CONFIG_HOME, else in ~/.config (on Windows in %APPDATA%\VANtrel).
 std::string settingsFilePath();
 
 // Reads the settings; a missing file, section or key, and a value outside the

@@ -1,11 +1,10 @@
 #include "operations/export_ascii.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "core/paths.h"
+#include "operations/system.h"
 
 char delimiterChar(int delimiter)
 {
@@ -45,7 +44,7 @@ bool fileExists(const std::string& path)
 
 std::string temporaryExportPath(const std::string& targetPath)
 {
-    size_t slash = targetPath.rfind('/');
+    size_t slash = targetPath.find_last_of(kPathSeparators);
     std::string dir = slash == std::string::npos ? std::string() : targetPath.substr(0, slash + 1);
     return dir + "vantrel.$$$";
 }
@@ -155,27 +154,6 @@ Notice openFailure(const std::string& text)
     return makeNotice(text, "VANtrel Export Open File", NoticeIcon::Warning, NoticeBeep::None, true);
 }
 
-// Creates the temporary file without touching an existing file of that name.
-FILE* createTemporary(const std::string& target, std::string& tempPath)
-{
-    tempPath = temporaryExportPath(target);
-    int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (fd < 0 && errno == EEXIST) {
-        std::string pattern = tempPath + ".XXXXXX";
-        fd = ::mkstemp(pattern.data());
-        if (fd >= 0) tempPath = pattern;
-    }
-    if (fd < 0) return nullptr;
-    struct stat st;
-    if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-    FILE* f = ::fdopen(fd, "w");
-    if (!f) {
-        ::close(fd);
-        ::unlink(tempPath.c_str());
-    }
-    return f;
-}
-
 }  // namespace
 
 bool exportToAscii(const Document& doc, const ExportSettings& settings, const ExportView& view,
@@ -192,7 +170,8 @@ bool exportToAscii(const Document& doc, const ExportSettings& settings, const Ex
     FILE* temp = nullptr;
     size_t widest = 0;
     if (sideBySide) {
-        temp = createTemporary(path, tempPath);
+        tempPath = temporaryExportPath(path);
+        temp = createExportTemporary(path, tempPath);
         if (!temp) {
             std::fclose(target);
             notice = openFailure("Unable to open temporary file!");
@@ -258,12 +237,8 @@ bool exportToAscii(const Document& doc, const ExportSettings& settings, const Ex
     out.flush();
     std::fclose(target);
     if (sideBySide) {
-        bool written = std::fflush(temp) == 0 && ::fsync(::fileno(temp)) == 0;
-        written = std::fclose(temp) == 0 && written;
-        if (!written || std::rename(tempPath.c_str(), path.c_str()) != 0) {
-            // The target stays as it was; an incomplete result is not kept.
-            if (!written) ::unlink(tempPath.c_str());
-        }
+        // On failure the target stays as it was; an incomplete result is not kept.
+        replaceWithExportTemporary(temp, tempPath, path);
     }
     return true;
 }

@@ -13,7 +13,8 @@ constexpr uint32_t portBlockSize = 2048;
 extern const char* const portNames[7];
 
 // The device behind a port name: COM1 ... COM4 are /dev/ttyS0 ... /dev/ttyS3,
-// LPT1 ... LPT3 are /dev/lp0 ... /dev/lp2. Any other name has no device ("").
+// LPT1 ... LPT3 are /dev/lp0 ... /dev/lp2 (on Windows the names themselves).
+// Any other name has no device ("").
 std::string portDevicePath(const std::string& portName);
 
 struct SendPortSettings {

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "operations/system.h"
 #include "operations/typed_value.h"
 
 namespace {
@@ -211,8 +212,8 @@ int64_t backwardFind(const uint8_t* data, int64_t low, int64_t high, const uint8
     if (low > high) return -1;
     if (length <= 0) return high;
     if (length == 1 && !folded) {
-        const void* hit = memrchr(data + low, pattern[0], size_t(high - low + 1));
-        return hit ? static_cast<const uint8_t*>(hit) - data : -1;
+        const uint8_t* hit = findLastByte(data + low, pattern[0], size_t(high - low + 1));
+        return hit ? hit - data : -1;
     }
     int64_t shift[256];
     buildBackwardShifts(pattern, length, folded, shift);

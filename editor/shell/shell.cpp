@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "commands.h"
+#include "core/paths.h"
 #include "core/settings.h"
 #include "editor_state.h"
 #include "file_commands.h"
@@ -54,12 +55,10 @@ bool resolveArgument(std::string argument, std::string& path, std::string& title
 {
     if (!argument.empty() && argument.back() == '"') argument.pop_back();
     if (!argument.empty() && argument.front() == '"') argument.erase(0, 1);
-    char resolved[PATH_MAX];
-    if (!realpath(argument.c_str(), resolved)) {
+    if (!fullPathOf(argument, path)) {
         showNotice(unableToOpenNotice(argument, "VANtrel Load File"));
         return false;
     }
-    path = resolved;
     title = fileNameOf(path);
     return true;
 }

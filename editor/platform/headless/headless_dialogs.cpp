@@ -8,9 +8,10 @@ using namespace headless_internal;
 
 namespace {
 
+// Scripted answers are written with either separator (Windows paths included).
 std::string fileNameOf(const std::string& path)
 {
-    size_t slash = path.find_last_of('/');
+    size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 

@@ -1,3 +1,4 @@
+// The single-key wait on POSIX systems: the terminal in raw mode for one byte.
 #include "espace.h"
 
 #include <cerrno>
