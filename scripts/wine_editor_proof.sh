@@ -6,13 +6,14 @@
 # the file's content, the end of the process); the whole run is bounded.
 #   scripts/wine_editor_proof.sh [VANTREL_EXE] [SCREENSHOT_PNG]
 # VANTREL_EXE defaults to build/windows/bin/vantrel.exe. With SCREENSHOT_PNG,
-# the screen is grabbed while the edited file is shown. WINEPREFIX defaults to
-# a prefix of the proof's own beside the executable (made on first use).
+# the screen is grabbed while the Goto dialog is open. WINEPREFIX defaults to
+# a prefix of the proof's own beside the executable's folder (made on first
+# use, about 20 s).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 exe=$(realpath "${1:-build/windows/bin/vantrel.exe}")
 screenshot=${2:+$(realpath -m "$2")}
-limit=${PROOF_TIMEOUT:-240}
+limit=${PROOF_TIMEOUT:-120}
 
 for tool in Xvfb openbox xdotool; do
   command -v "$tool" >/dev/null || { echo "wine_editor_proof: $tool is missing" >&2; exit 1; }
@@ -23,7 +24,7 @@ wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
 
 # A prefix of our own may be stopped whole at the end; a given one is shared.
 own_prefix=
-[ -n "${WINEPREFIX:-}" ] || { export WINEPREFIX=$(dirname "$exe")/wine-proof-prefix; own_prefix=1; }
+[ -n "${WINEPREFIX:-}" ] || { export WINEPREFIX=$(dirname "$(dirname "$exe")")/wine-proof-prefix; own_prefix=1; }
 export WINEDEBUG=-all
 # No Mono or Gecko installer asking questions when the prefix is made.
 export WINEDLLOVERRIDES="mscoree=;mshtml="

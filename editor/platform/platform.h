@@ -87,6 +87,9 @@ enum ControlStyle : unsigned {
     StyleTabStop = 4   // Tab stops here. A radio group has one stop, on its first button, which
                        // moves to the group's checked button as on Windows
 };
+// A tab stop that starts a group: the first radio button of a group, or a
+// control after one.
+constexpr unsigned StyleGroupStop = StyleGroup | StyleTabStop;
 
 struct DialogControl {
     int id;            // -1 for controls the procedure never addresses
