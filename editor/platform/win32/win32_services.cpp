@@ -25,8 +25,9 @@ void registerClipboardFormat() { privateFormat = RegisterClipboardFormatA("VANtr
 
 bool clipboardPut(ClipboardFormat format, const std::vector<uint8_t>& bytes)
 {
-    // One zero byte more than the block, so text always ends inside it.
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes.size() + 1);
+    // Text gets one zero byte more than its block, so it always ends inside it.
+    const size_t size = bytes.size() + (format == ClipboardText ? 1 : 0);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size ? size : 1);
     if (!block) return false;
     if (void* p = GlobalLock(block)) {
         if (!bytes.empty()) std::memcpy(p, bytes.data(), bytes.size());
@@ -123,6 +124,7 @@ namespace {
 
 PRINTDLGA printDialog;
 HDC printerDc = nullptr;
+bool documentStarted = false;
 
 } // namespace
 
@@ -155,7 +157,8 @@ bool printerStartDoc(const std::string& documentName)
     DOCINFOA info{};
     info.cbSize = sizeof info;
     info.lpszDocName = documentName.c_str();
-    return StartDocA(printerDc, &info) > 0;
+    documentStarted = StartDocA(printerDc, &info) > 0;
+    return documentStarted;
 }
 
 void printerStartPage()
@@ -178,7 +181,8 @@ void printerEndPage()
 void printerEndDoc()
 {
     if (printerDc) {
-        EndDoc(printerDc);
+        if (documentStarted) EndDoc(printerDc);
+        documentStarted = false;
         DeleteDC(printerDc);
         printerDc = nullptr;
     }
