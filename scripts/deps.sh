@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, only those missing.
+# scripts/deps.sh windows adds those of the Windows build and its Wine tests.
 set -euo pipefail
 paquets=(cmake ninja-build g++ libgtest-dev qt6-base-dev fonts-dejavu-core python3 xxd poppler-utils)
+if [ "${1:-}" = "windows" ]; then
+  paquets+=(g++-mingw-w64-x86-64-posix mingw-w64-tools googletest wine64 xvfb xdotool)
+fi
 manquants=()
 for p in "${paquets[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || manquants+=("$p")

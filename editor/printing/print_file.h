@@ -1,5 +1,5 @@
 // Print to File: the printed rows of a range as text lines, each ending in a line feed
-// (the text-file line end of this platform).
+// (written to a stream in text mode: the text-file line end of this platform).
 #pragma once
 
 #include <cstdint>

@@ -96,7 +96,8 @@ void commandPrintToFile() {
     if (!chooseFileToSave(chooser, path, title)) return;
     exportPrintPath = path;
 
-    std::FILE* out = std::fopen(path.c_str(), "wb");
+    // Text mode: the lines end as text files do on this system (CR LF on Windows).
+    std::FILE* out = std::fopen(path.c_str(), "w");
     if (!out) {
         showWarning(formatText("Unable to open file %s!", path.c_str()), "VANtrel Print to File");
         return;

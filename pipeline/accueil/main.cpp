@@ -4,8 +4,10 @@
 
 #include <cstdio>
 
-int main() {
+int main() try {
     std::fputs(banniere().c_str(), stdout);
     attendre_touche();
     return 0;
+} catch (...) {
+    return quitter_sur_exception();
 }

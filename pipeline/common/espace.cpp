@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 int champ_entete(const uint8_t* octets, int nombre) {
     int valeur = octets[0] + 256 * octets[1];
@@ -11,21 +12,29 @@ int champ_entete(const uint8_t* octets, int nombre) {
     return valeur;
 }
 
-// Whole-file read into memory; false when the file cannot be opened or read.
+// Opens a regular file for reading. Anything else (a directory, a device, a
+// pipe) is refused before it is opened: its size means nothing and reading
+// it may fail, block or never end.
+static FILE* ouvrir_fichier_regulier(const char* chemin, std::uintmax_t& taille) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(chemin, ec)) return nullptr;
+    taille = std::filesystem::file_size(chemin, ec);
+    if (ec) taille = 0;
+    return std::fopen(chemin, "rb");
+}
+
+// Whole-file read into memory; false when the file is not a regular file or
+// cannot be opened or read.
 static bool lire_fichier(const char* chemin, std::vector<char>& contenu) {
-    FILE* f = std::fopen(chemin, "rb");
+    std::uintmax_t taille = 0;
+    FILE* f = ouvrir_fichier_regulier(chemin, taille);
     if (!f) return false;
     contenu.clear();
-    bool ok = true;
-    if (std::fseek(f, 0, SEEK_END) == 0) {
-        long taille = std::ftell(f);
-        if (taille > 0) contenu.reserve(static_cast<size_t>(taille));
-        std::rewind(f);
-    }
+    if (taille > 0 && taille <= contenu.max_size()) contenu.reserve(static_cast<size_t>(taille));
     char bloc[1 << 16];
     size_t lus;
     while ((lus = std::fread(bloc, 1, sizeof bloc, f)) > 0) contenu.insert(contenu.end(), bloc, bloc + lus);
-    if (std::ferror(f)) ok = false;
+    const bool ok = !std::ferror(f);
     std::fclose(f);
     return ok;
 }
@@ -55,7 +64,7 @@ static size_t analyser_entiers(const char* p, const char* fin, size_t nombre, in
     return lus;
 }
 
-bool charger_description(Description& d) {
+bool lire_champs_description(Description& d) {
     std::vector<char> contenu;
     if (!lire_fichier(CHEMIN_DESCRIPTION, contenu)) return false;
     int v[4];
@@ -64,18 +73,17 @@ bool charger_description(Description& d) {
     d.taille_image = v[1];
     d.largeur = v[2];
     d.hauteur = v[3];
+    return true;
+}
+
+bool description_coherente(const Description& d) {
     if (d.largeur < 1 || d.largeur > DIMENSION_MAX || d.hauteur < 1 || d.hauteur > DIMENSION_MAX) return false;
     if (d.taille_fichier < 0 || d.taille_fichier > TAILLE_MAX) return false;
     int64_t attendu = static_cast<int64_t>(d.hauteur) * octets_par_ligne(d.largeur);
     return d.taille_image == attendu && d.taille_image <= d.taille_fichier;
 }
 
-bool ecrire_description(const Description& d) {
-    FILE* f = std::fopen(CHEMIN_DESCRIPTION, "wb");
-    if (!f) return false;
-    bool ok = std::fprintf(f, "%d\n%d\n%d\n%d\n", d.taille_fichier, d.taille_image, d.largeur, d.hauteur) > 0;
-    return (std::fclose(f) == 0) && ok;
-}
+bool charger_description(Description& d) { return lire_champs_description(d) && description_coherente(d); }
 
 int lire_description(int selecteur) {
     std::vector<char> contenu;
@@ -97,19 +105,40 @@ bool lire_table(const char* chemin, size_t nombre, int* tableau) {
     return analyser_entiers(contenu.data(), contenu.data() + contenu.size(), nombre, tableau) == nombre;
 }
 
-bool ecrire_fichier(const char* chemin, const uint8_t* octets, size_t nombre) {
-    FILE* f = std::fopen(chemin, "wb");
+// Writes one output through a temporary file recorded in `sorties`;
+// `remplir` writes the contents to the open stream and says whether all of
+// it went out.
+// Tables and the description are text files (`texte`): written in text mode,
+// their lines end in CR LF on Windows; the readers take either line end.
+template <typename Remplir>
+static bool ecrire_sortie(Sorties& sorties, const char* chemin, bool texte, Remplir remplir) {
+    std::string temporaire;
+    FILE* f = creer_temporaire(chemin, temporaire, texte);
     if (!f) return false;
-    bool ok = std::fwrite(octets, 1, nombre, f) == nombre;
-    ok = (std::fclose(f) == 0) && ok;
-    return ok;
+    return fermer_sortie(sorties, chemin, temporaire, f, remplir(f));
+}
+
+// A single output put in place at once.
+template <typename Ecrire>
+static bool ecrire_seul(Ecrire ecrire) {
+    Sorties sorties;
+    std::string echec;
+    return ecrire(sorties) && valider_sorties(sorties, echec);
+}
+
+bool ecrire_description(Sorties& sorties, const Description& d) {
+    return ecrire_sortie(sorties, CHEMIN_DESCRIPTION, true, [&](FILE* f) {
+        return std::fprintf(f, "%d\n%d\n%d\n%d\n", d.taille_fichier, d.taille_image, d.largeur, d.hauteur) > 0;
+    });
+}
+
+bool ecrire_fichier(Sorties& sorties, const char* chemin, const uint8_t* octets, size_t nombre) {
+    return ecrire_sortie(sorties, chemin, false, [&](FILE* f) { return std::fwrite(octets, 1, nombre, f) == nombre; });
 }
 
 // Writes the values a block at a time, each with "%d\n" (after adding 256 to
 // a negative value when `octets` is set).
-static bool ecrire_valeurs(const char* chemin, size_t nombre, const int* tableau, bool octets) {
-    FILE* f = std::fopen(chemin, "wb");
-    if (!f) return false;
+static bool ecrire_valeurs(FILE* f, size_t nombre, const int* tableau, bool octets) {
     // At most 12 bytes per value.
     constexpr size_t PAR_BLOC = 1 << 14;
     std::vector<char> tampon(PAR_BLOC * 12);
@@ -127,16 +156,15 @@ static bool ecrire_valeurs(const char* chemin, size_t nombre, const int* tableau
         size_t n = static_cast<size_t>(p - tampon.data());
         ok = std::fwrite(tampon.data(), 1, n, f) == n;
     }
-    ok = (std::fclose(f) == 0) && ok;
     return ok;
 }
 
-bool ecrire_table(const char* chemin, size_t nombre, const int* tableau) {
-    return ecrire_valeurs(chemin, nombre, tableau, false);
+bool ecrire_table(Sorties& sorties, const char* chemin, size_t nombre, const int* tableau) {
+    return ecrire_sortie(sorties, chemin, true, [&](FILE* f) { return ecrire_valeurs(f, nombre, tableau, false); });
 }
 
-bool ecrire_table_octets(const char* chemin, size_t nombre, const int* tableau) {
-    return ecrire_valeurs(chemin, nombre, tableau, true);
+bool ecrire_table_octets(Sorties& sorties, const char* chemin, size_t nombre, const int* tableau) {
+    return ecrire_sortie(sorties, chemin, true, [&](FILE* f) { return ecrire_valeurs(f, nombre, tableau, true); });
 }
 
 bool valeurs_octets(const int* tableau, size_t nombre) {
@@ -147,7 +175,8 @@ bool valeurs_octets(const int* tableau, size_t nombre) {
 
 bool lire_entete(int longueur, std::vector<uint8_t>& entete) {
     entete.assign(longueur > 0 ? static_cast<size_t>(longueur) : 0, 0);
-    FILE* f = std::fopen(CHEMIN_IMAGE_G, "rb");
+    std::uintmax_t taille;
+    FILE* f = ouvrir_fichier_regulier(CHEMIN_IMAGE_G, taille);
     if (!f) return false;
     if (!entete.empty()) {
         size_t lus = std::fread(entete.data(), 1, entete.size(), f);
@@ -166,7 +195,7 @@ void ajouter_entete(std::vector<uint8_t>& sortie, const std::vector<uint8_t>& en
 }
 
 // Common body of the two writers: three components per pixel, zero padding.
-static bool ecrire_image(const char* chemin, const int* rouge, const int* vert, const int* bleu,
+static bool ecrire_image(Sorties& sorties, const char* chemin, const int* rouge, const int* vert, const int* bleu,
                          int largeur, int hauteur, const std::vector<uint8_t>& entete, bool avertir) {
     if (largeur < 0 || hauteur < 0) return false;
     const std::vector<uint8_t> sortie =
@@ -175,17 +204,45 @@ static bool ecrire_image(const char* chemin, const int* rouge, const int* vert, 
             bgr[1] = vert[k];
             bgr[2] = rouge[k];
         });
-    return ecrire_fichier(chemin, sortie.data(), sortie.size());
+    return ecrire_fichier(sorties, chemin, sortie.data(), sortie.size());
+}
+
+bool ecrire_image_grise(Sorties& sorties, const char* chemin, const int* valeurs, int largeur, int hauteur,
+                        const std::vector<uint8_t>& entete, bool avertir) {
+    return ecrire_image(sorties, chemin, valeurs, valeurs, valeurs, largeur, hauteur, entete, avertir);
+}
+
+bool ecrire_image_couleur(Sorties& sorties, const char* chemin, const int* rouge, const int* vert,
+                          const int* bleu, int largeur, int hauteur, const std::vector<uint8_t>& entete) {
+    return ecrire_image(sorties, chemin, rouge, vert, bleu, largeur, hauteur, entete, false);
+}
+
+bool ecrire_description(const Description& d) {
+    return ecrire_seul([&](Sorties& s) { return ecrire_description(s, d); });
+}
+
+bool ecrire_table(const char* chemin, size_t nombre, const int* tableau) {
+    return ecrire_seul([&](Sorties& s) { return ecrire_table(s, chemin, nombre, tableau); });
+}
+
+bool ecrire_table_octets(const char* chemin, size_t nombre, const int* tableau) {
+    return ecrire_seul([&](Sorties& s) { return ecrire_table_octets(s, chemin, nombre, tableau); });
+}
+
+bool ecrire_fichier(const char* chemin, const uint8_t* octets, size_t nombre) {
+    return ecrire_seul([&](Sorties& s) { return ecrire_fichier(s, chemin, octets, nombre); });
 }
 
 bool ecrire_image_grise(const char* chemin, const int* valeurs, int largeur, int hauteur,
                         const std::vector<uint8_t>& entete, bool avertir) {
-    return ecrire_image(chemin, valeurs, valeurs, valeurs, largeur, hauteur, entete, avertir);
+    return ecrire_seul(
+        [&](Sorties& s) { return ecrire_image_grise(s, chemin, valeurs, largeur, hauteur, entete, avertir); });
 }
 
 bool ecrire_image_couleur(const char* chemin, const int* rouge, const int* vert, const int* bleu,
                           int largeur, int hauteur, const std::vector<uint8_t>& entete) {
-    return ecrire_image(chemin, rouge, vert, bleu, largeur, hauteur, entete, false);
+    return ecrire_seul(
+        [&](Sorties& s) { return ecrire_image_couleur(s, chemin, rouge, vert, bleu, largeur, hauteur, entete); });
 }
 
 void quitter_fichier_manquant(const char* chemin) {
@@ -195,7 +252,11 @@ void quitter_fichier_manquant(const char* chemin) {
 }
 
 void description_ou_quitter(Description& d) {
-    if (!charger_description(d)) quitter_fichier_manquant(CHEMIN_DESCRIPTION);
+    if (!lire_champs_description(d)) quitter_fichier_manquant(CHEMIN_DESCRIPTION);
+    if (description_coherente(d)) return;
+    std::printf("ERREUR: fichier %s incoherent\n", CHEMIN_DESCRIPTION);
+    std::fflush(stdout);
+    std::exit(-1);
 }
 
 void table_ou_quitter(const char* chemin, size_t nombre, int* tableau) {
@@ -214,9 +275,25 @@ void entete_ou_quitter(int longueur, std::vector<uint8_t>& entete) {
     if (!lire_entete(longueur, entete)) quitter_fichier_manquant(CHEMIN_IMAGE_G);
 }
 
-void ecriture_ou_quitter(bool reussie, const char* chemin) {
-    if (reussie) return;
+// Ends the run after a failed write of `chemin`, dropping its other outputs.
+[[noreturn]] static void quitter_ecriture(Sorties& sorties, const char* chemin) {
+    abandonner_sorties(sorties);
     std::printf("ERREUR: impossible d'ecrire le fichier %s\n", chemin);
     std::fflush(stdout);
     std::exit(-1);
+}
+
+void ecriture_ou_quitter(Sorties& sorties, bool reussie, const char* chemin) {
+    if (!reussie) quitter_ecriture(sorties, chemin);
+}
+
+void valider_ou_quitter(Sorties& sorties) {
+    std::string echec;
+    if (!valider_sorties(sorties, echec)) quitter_ecriture(sorties, echec.c_str());
+}
+
+int quitter_sur_exception() {
+    std::printf("ERREUR: memoire insuffisante\n");
+    std::fflush(stdout);
+    return -1;
 }

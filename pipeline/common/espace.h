@@ -1,10 +1,13 @@
 // Workspace of the stereo pipeline: the description record, integer tables,
-// BMP headers and output images, and the single-key wait. Every program of
-// the pipeline links this library; paths are relative to the workspace root.
+// BMP headers and output images, the outputs a run replaces together, and
+// the single-key wait. Every program of the pipeline links this library;
+// paths are relative to the workspace root.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 // Paths of the workspace, exactly as the programs open them.
@@ -37,14 +40,17 @@ inline int64_t octets_par_ligne(int64_t largeur) { return 3 * largeur + bourrage
 // selector -> -1; also -1 when the file is missing or short.
 int lire_description(int selecteur);
 
-// Reads the whole description and checks that it describes an image the
-// programs can hold: dimensions 1..65535, sizes within 3 header bytes,
-// taille_image = hauteur * (3*largeur + pad) <= taille_fichier.
-bool charger_description(Description& d);
+// Reads the four integers of the description, unchecked. False when the
+// file is missing, not a regular file, or holds fewer than four numbers.
+bool lire_champs_description(Description& d);
 
-// Creates or empties the description and writes taille_fichier,
-// taille_image, largeur and hauteur, each with "%d\n".
-bool ecrire_description(const Description& d);
+// True when the description can describe an image the programs can hold:
+// dimensions 1..65535, sizes within 3 header bytes,
+// taille_image = hauteur * (3*largeur + pad) <= taille_fichier.
+bool description_coherente(const Description& d);
+
+// lire_champs_description, then description_coherente.
+bool charger_description(Description& d);
 
 // Header length shared by every output image.
 inline int longueur_entete(const Description& d) { return d.taille_fichier - d.taille_image; }
@@ -53,22 +59,74 @@ inline size_t nombre_pixels(const Description& d) {
 }
 
 // Reads `nombre` integers ("%d" semantics: any white space between them) into
-// tableau[0..nombre-1]. False when the file is missing, holds fewer values or
-// a token that is not a number.
+// tableau[0..nombre-1]. False when the file is missing or not a regular
+// file, holds fewer values or a token that is not a number.
 bool lire_table(const char* chemin, size_t nombre, int* tableau);
 
-// Creates or empties the file and writes each value with "%d\n".
-bool ecrire_table(const char* chemin, size_t nombre, const int* tableau);
+// The outputs of one run. Each writer below puts its file in a temporary file
+// beside the final name and records it here; valider_sorties then moves all
+// of them over the old files in one pass, so a run replaces either all its
+// outputs or none. A set dropped before valider_sorties removes its
+// temporary files.
+struct Sortie {
+    std::string chemin;
+    std::string temporaire;
+};
+struct Sorties {
+    std::vector<Sortie> fichiers;
+    Sorties() = default;
+    Sorties(const Sorties&) = delete;
+    Sorties& operator=(const Sorties&) = delete;
+    ~Sorties();
+};
+
+// Puts every recorded output in place and empties the set. Nothing is
+// replaced when a final name is a directory; `echec` then names it. A rename
+// refused by the system later in the pass also stops it there (the remaining
+// temporary files are removed).
+bool valider_sorties(Sorties& sorties, std::string& echec);
+
+// Removes every recorded temporary file and empties the set.
+void abandonner_sorties(Sorties& sorties);
+
+// Finishes the output `chemin` written to the open temporary file `f`: the
+// data goes through to the disk, the file is closed and recorded in the set,
+// replacing an output of the same name recorded before. With `ecrit` false
+// or when closing fails, the temporary file is removed and false returned.
+bool fermer_sortie(Sorties& sorties, const char* chemin, const std::string& temporaire, FILE* f, bool ecrit);
+
+// Per operating system (remplacement_<os>.cpp):
+// Creates a new file, private to this run, in the directory of `chemin` and
+// opens it for writing, in text mode with `texte` (CR LF line ends on
+// Windows), else binary; its name goes to `temporaire`. Null on failure.
+FILE* creer_temporaire(const char* chemin, std::string& temporaire, bool texte);
+// Makes the data of an open temporary file durable before it is closed.
+bool synchroniser_temporaire(FILE* f);
+// Moves the finished temporary file over `final` (replacing any file there)
+// and makes the change of the directory durable. False when the file stays
+// under its temporary name.
+bool remplacer_fichier(const char* temporaire, const char* final);
+
+// The writers take the run's set of outputs: the file named `chemin` is
+// replaced only by valider_sorties. Each returns false, with nothing
+// recorded, on any failure.
+
+// Writes taille_fichier, taille_image, largeur and hauteur, each with "%d\n".
+bool ecrire_description(Sorties& sorties, const Description& d);
+
+// Writes each value with "%d\n".
+bool ecrire_table(Sorties& sorties, const char* chemin, size_t nombre, const int* tableau);
 
 // The table writer of steps 1 and 2, whose values are bytes: a negative
 // value v is written as v + 256.
-bool ecrire_table_octets(const char* chemin, size_t nombre, const int* tableau);
+bool ecrire_table_octets(Sorties& sorties, const char* chemin, size_t nombre, const int* tableau);
 
 // True when every value of tableau[0..nombre-1] lies in 0..255.
 bool valeurs_octets(const int* tableau, size_t nombre);
 
 // The first `longueur` bytes of the left input image, zero-filled past its
-// end. False when the file cannot be opened (the buffer is then all zero).
+// end. False when it is not a regular file or cannot be opened (the buffer
+// is then all zero).
 bool lire_entete(int longueur, std::vector<uint8_t>& entete);
 
 // A byte of value 10 is always written as 11.
@@ -108,15 +166,25 @@ std::vector<uint8_t> dessiner_image(int largeur, int hauteur, const std::vector<
     return sortie;
 }
 
-// Writes a whole file at once; false on any failure.
-bool ecrire_fichier(const char* chemin, const uint8_t* octets, size_t nombre);
+// Writes a whole file at once.
+bool ecrire_fichier(Sorties& sorties, const char* chemin, const uint8_t* octets, size_t nombre);
 
 // Grey image: header, then each value three times (blue, green, red) with
 // remplacement_lf, and largeur mod 4 zero bytes after every row.
-bool ecrire_image_grise(const char* chemin, const int* valeurs, int largeur, int hauteur,
+bool ecrire_image_grise(Sorties& sorties, const char* chemin, const int* valeurs, int largeur, int hauteur,
                         const std::vector<uint8_t>& entete, bool avertir);
 
 // Colour image: as ecrire_image_grise with blue, green, red from three arrays.
+bool ecrire_image_couleur(Sorties& sorties, const char* chemin, const int* rouge, const int* vert,
+                          const int* bleu, int largeur, int hauteur, const std::vector<uint8_t>& entete);
+
+// The same writers for a single file put in place at once (fixtures, tools).
+bool ecrire_description(const Description& d);
+bool ecrire_table(const char* chemin, size_t nombre, const int* tableau);
+bool ecrire_table_octets(const char* chemin, size_t nombre, const int* tableau);
+bool ecrire_fichier(const char* chemin, const uint8_t* octets, size_t nombre);
+bool ecrire_image_grise(const char* chemin, const int* valeurs, int largeur, int hauteur,
+                        const std::vector<uint8_t>& entete, bool avertir);
 bool ecrire_image_couleur(const char* chemin, const int* rouge, const int* vert, const int* bleu,
                           int largeur, int hauteur, const std::vector<uint8_t>& entete);
 
@@ -128,10 +196,19 @@ int attendre_touche();
 // Shared failure paths of the programs that read the workspace: each prints
 // a French message naming the file and ends the program with status -1.
 [[noreturn]] void quitter_fichier_manquant(const char* chemin);
+// Tells a missing or short description from one that describes no image.
 void description_ou_quitter(Description& d);
 void table_ou_quitter(const char* chemin, size_t nombre, int* tableau);
 // As table_ou_quitter, and also ends the program when a value is outside
 // 0..255 (tables of colours and grey levels).
 void table_octets_ou_quitter(const char* chemin, size_t nombre, int* tableau);
 void entete_ou_quitter(int longueur, std::vector<uint8_t>& entete);
-void ecriture_ou_quitter(bool reussie, const char* chemin);
+// A failed write removes every temporary file of the run before ending it,
+// so the files of an earlier run stay as they were.
+void ecriture_ou_quitter(Sorties& sorties, bool reussie, const char* chemin);
+// Puts the run's outputs in place, or ends the program as a failed write.
+void valider_ou_quitter(Sorties& sorties);
+// The handler of every main for an exception (memory exhausted): prints the
+// message and returns the failure status. The outputs of the run have been
+// dropped with its set by then.
+int quitter_sur_exception();

@@ -3,12 +3,14 @@
 
 #include <conio.h>
 #include <cstdio>
+#include <io.h>
 
 #include <windows.h>
 
 int attendre_touche() {
     std::fflush(stdout);
-    HANDLE entree = GetStdHandle(STD_INPUT_HANDLE);
+    // The handle behind the C library's standard input (as redirected).
+    HANDLE entree = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdin)));
     if (entree == nullptr || entree == INVALID_HANDLE_VALUE) return -1;
     DWORD mode;
     if (GetConsoleMode(entree, &mode)) return _getch();

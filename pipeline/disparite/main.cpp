@@ -28,7 +28,7 @@ int demander(const char* question, int limite, const Description& d) {
 
 }  // namespace
 
-int main() {
+int main() try {
     Description d;
     description_ou_quitter(d);
     std::vector<int> disparites(nombre_pixels(d));
@@ -41,4 +41,6 @@ int main() {
     std::printf("(appuyer sur une touche pour quitter)\n");
     attendre_touche();
     return 0;
+} catch (...) {
+    return quitter_sur_exception();
 }

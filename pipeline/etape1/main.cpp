@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-int main() {
+int main() try {
     std::printf("                       ETAPE 1\n");
     std::printf("        Controle des images\n\n");
 
@@ -25,7 +25,8 @@ int main() {
     separer_canaux(gauche.data(), n, rouge_g.data(), vert_g.data(), bleu_g.data());
     separer_canaux(droite.data(), n, rouge_d.data(), vert_d.data(), bleu_d.data());
 
-    ecriture_ou_quitter(ecrire_description(d), CHEMIN_DESCRIPTION);
+    Sorties sorties;
+    ecriture_ou_quitter(sorties, ecrire_description(sorties, d), CHEMIN_DESCRIPTION);
     const struct {
         const char* chemin;
         const std::vector<int>& valeurs;
@@ -34,8 +35,12 @@ int main() {
         {"tableaux/couleurGg.txt", vert_g},  {"tableaux/couleurGd.txt", vert_d},
         {"tableaux/couleurBg.txt", bleu_g},  {"tableaux/couleurBd.txt", bleu_d},
     };
-    for (const auto& t : tables) ecriture_ou_quitter(ecrire_table_octets(t.chemin, n, t.valeurs.data()), t.chemin);
+    for (const auto& t : tables)
+        ecriture_ou_quitter(sorties, ecrire_table_octets(sorties, t.chemin, n, t.valeurs.data()), t.chemin);
+    valider_ou_quitter(sorties);
 
     std::printf("Fin Partie 1\n\n");
     return 0;
+} catch (...) {
+    return quitter_sur_exception();
 }

@@ -33,24 +33,25 @@ void egaliser_canaux(Canaux& c) {
     egaliser(c.bleu.data(), c.bleu.size());
 }
 
-void image_grise(const char* chemin, const std::vector<int>& gris, const Description& d,
+void image_grise(Sorties& s, const char* chemin, const std::vector<int>& gris, const Description& d,
                  const std::vector<uint8_t>& entete) {
-    ecriture_ou_quitter(ecrire_image_grise(chemin, gris.data(), d.largeur, d.hauteur, entete, true), chemin);
+    ecriture_ou_quitter(s, ecrire_image_grise(s, chemin, gris.data(), d.largeur, d.hauteur, entete, true), chemin);
 }
 
-void image_couleur(const char* chemin, const Canaux& c, const Description& d, const std::vector<uint8_t>& entete) {
-    ecriture_ou_quitter(ecrire_image_couleur(chemin, c.rouge.data(), c.vert.data(), c.bleu.data(), d.largeur,
-                                             d.hauteur, entete),
+void image_couleur(Sorties& s, const char* chemin, const Canaux& c, const Description& d,
+                   const std::vector<uint8_t>& entete) {
+    ecriture_ou_quitter(s, ecrire_image_couleur(s, chemin, c.rouge.data(), c.vert.data(), c.bleu.data(), d.largeur,
+                                                d.hauteur, entete),
                         chemin);
 }
 
-void table(const char* chemin, const std::vector<int>& valeurs) {
-    ecriture_ou_quitter(ecrire_table_octets(chemin, valeurs.size(), valeurs.data()), chemin);
+void table(Sorties& s, const char* chemin, const std::vector<int>& valeurs) {
+    ecriture_ou_quitter(s, ecrire_table_octets(s, chemin, valeurs.size(), valeurs.data()), chemin);
 }
 
 }  // namespace
 
-int main() {
+int main() try {
     Description d;
     description_ou_quitter(d);
     const size_t n = nombre_pixels(d);
@@ -62,36 +63,40 @@ int main() {
 
     std::printf("                       ETAPE 2\n");
     std::printf("        Egalisation de l'histogramme\n\n");
+    Sorties sorties;
 
     const std::vector<int> gris_g = gris_de(gauche);
-    image_grise("images_traitees/image_g_niveaux_gris.bmp", gris_g, d, entete);
+    image_grise(sorties, "images_traitees/image_g_niveaux_gris.bmp", gris_g, d, entete);
     const std::vector<int> gris_d = gris_de(droite);
-    image_grise("images_traitees/image_d_niveaux_gris.bmp", gris_d, d, entete);
+    image_grise(sorties, "images_traitees/image_d_niveaux_gris.bmp", gris_d, d, entete);
 
     egaliser_canaux(gauche);
     egaliser_canaux(droite);
 
     const std::vector<int> gris_eg_g = gris_de(gauche);
-    image_grise("images_traitees/image_g_niveaux_gris_egalisee.bmp", gris_eg_g, d, entete);
+    image_grise(sorties, "images_traitees/image_g_niveaux_gris_egalisee.bmp", gris_eg_g, d, entete);
     const std::vector<int> gris_eg_d = gris_de(droite);
-    image_grise("images_traitees/image_d_niveaux_gris_egalisee.bmp", gris_eg_d, d, entete);
+    image_grise(sorties, "images_traitees/image_d_niveaux_gris_egalisee.bmp", gris_eg_d, d, entete);
 
-    image_couleur("images_traitees/image_g_egalisee.bmp", gauche, d, entete);
-    image_couleur("images_traitees/image_d_egalisee.bmp", droite, d, entete);
+    image_couleur(sorties, "images_traitees/image_g_egalisee.bmp", gauche, d, entete);
+    image_couleur(sorties, "images_traitees/image_d_egalisee.bmp", droite, d, entete);
 
-    ecriture_ou_quitter(ecrire_description(d), CHEMIN_DESCRIPTION);
+    ecriture_ou_quitter(sorties, ecrire_description(sorties, d), CHEMIN_DESCRIPTION);
 
-    table("tableaux/couleurRg_egalisee.txt", gauche.rouge);
-    table("tableaux/couleurRd_egalisee.txt", droite.rouge);
-    table("tableaux/couleurGg_egalisee.txt", gauche.vert);
-    table("tableaux/couleurGd_egalisee.txt", droite.vert);
-    table("tableaux/couleurBg_egalisee.txt", gauche.bleu);
-    table("tableaux/couleurBd_egalisee.txt", droite.bleu);
-    table("tableaux/niveau_gris_g.txt", gris_g);
-    table("tableaux/niveau_gris_egalisee_g.txt", gris_eg_g);
-    table("tableaux/niveau_gris_d.txt", gris_d);
-    table("tableaux/niveau_gris_egalisee_d.txt", gris_eg_d);
+    table(sorties, "tableaux/couleurRg_egalisee.txt", gauche.rouge);
+    table(sorties, "tableaux/couleurRd_egalisee.txt", droite.rouge);
+    table(sorties, "tableaux/couleurGg_egalisee.txt", gauche.vert);
+    table(sorties, "tableaux/couleurGd_egalisee.txt", droite.vert);
+    table(sorties, "tableaux/couleurBg_egalisee.txt", gauche.bleu);
+    table(sorties, "tableaux/couleurBd_egalisee.txt", droite.bleu);
+    table(sorties, "tableaux/niveau_gris_g.txt", gris_g);
+    table(sorties, "tableaux/niveau_gris_egalisee_g.txt", gris_eg_g);
+    table(sorties, "tableaux/niveau_gris_d.txt", gris_d);
+    table(sorties, "tableaux/niveau_gris_egalisee_d.txt", gris_eg_d);
+    valider_ou_quitter(sorties);
 
     std::printf("Fin Partie 2 \n\n");
     return 0;
+} catch (...) {
+    return quitter_sur_exception();
 }

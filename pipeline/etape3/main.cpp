@@ -30,10 +30,13 @@ struct Travail {
     Description d;
     std::vector<uint8_t> entete;
     std::vector<int> brouillon, fins, precedent, combine;
+    Sorties sorties;
 };
 
-void image(const char* chemin, const std::vector<int>& valeurs, const Travail& t) {
-    ecriture_ou_quitter(ecrire_image_grise(chemin, valeurs.data(), t.d.largeur, t.d.hauteur, t.entete, false), chemin);
+void image(const char* chemin, const std::vector<int>& valeurs, Travail& t) {
+    Sorties& s = t.sorties;
+    ecriture_ou_quitter(s, ecrire_image_grise(s, chemin, valeurs.data(), t.d.largeur, t.d.hauteur, t.entete, false),
+                        chemin);
 }
 
 void lisser_image(std::vector<int>& grise, Travail& t, int type) {
@@ -46,9 +49,9 @@ void contours_fins(const std::vector<int>& lisse, Travail& t, int type) {
     image(chemin_fins(type), t.fins, t);
 }
 
-void ecrire_contours(const std::vector<int>& large, const Travail& t, int type) {
+void ecrire_contours(const std::vector<int>& large, Travail& t, int type) {
     const char* table = chemin_large_table(type);
-    ecriture_ou_quitter(ecrire_table(table, large.size(), large.data()), table);
+    ecriture_ou_quitter(t.sorties, ecrire_table(t.sorties, table, large.size(), large.data()), table);
     image(chemin_large_image(type), large, t);
 }
 
@@ -64,7 +67,7 @@ void contours_combines(Travail& t, int type) {
 
 }  // namespace
 
-int main() {
+int main() try {
     Travail t;
     description_ou_quitter(t.d);
     const size_t n = nombre_pixels(t.d);
@@ -103,7 +106,10 @@ int main() {
     lisser_image(gris_d, t, 4);
     contours_fins(gris_d, t, 4);
     contours_combines(t, 4);
+    valider_ou_quitter(t.sorties);
 
     std::printf("\nFin Partie 3 \n\n");
     return 0;
+} catch (...) {
+    return quitter_sur_exception();
 }

@@ -27,17 +27,19 @@ void ecrire_images(std::vector<int>& disparite, const std::vector<int>& gris, co
     const Plage p = plage(disparite.data(), n);
     std::printf("max = %d\n", p.max);
     std::printf("min = %d\n", p.min);
-    ecriture_ou_quitter(ecrire_table(CHEMIN_DISPARITE, n, disparite.data()), CHEMIN_DISPARITE);
+    Sorties s;
+    ecriture_ou_quitter(s, ecrire_table(s, CHEMIN_DISPARITE, n, disparite.data()), CHEMIN_DISPARITE);
     mettre_a_l_echelle(disparite.data(), n, p);
     std::vector<uint8_t> image = image_masque(disparite.data(), d.largeur, d.hauteur, entete);
-    ecriture_ou_quitter(ecrire_fichier(CHEMIN_MASQUE, image.data(), image.size()), CHEMIN_MASQUE);
+    ecriture_ou_quitter(s, ecrire_fichier(s, CHEMIN_MASQUE, image.data(), image.size()), CHEMIN_MASQUE);
     image = image_couleurs(disparite.data(), gris.data(), d.largeur, d.hauteur, entete);
-    ecriture_ou_quitter(ecrire_fichier(CHEMIN_COULEURS, image.data(), image.size()), CHEMIN_COULEURS);
+    ecriture_ou_quitter(s, ecrire_fichier(s, CHEMIN_COULEURS, image.data(), image.size()), CHEMIN_COULEURS);
+    valider_ou_quitter(s);
 }
 
 }  // namespace
 
-int main() {
+int main() try {
     // Every input is read and checked before anything is written.
     Description d;
     description_ou_quitter(d);
@@ -72,4 +74,6 @@ int main() {
     ecrire_images(disparite, tables[NG], d, entete);
     std::printf("Fin Partie 4 \n\n");
     return 0;
+} catch (...) {
+    return quitter_sur_exception();
 }

@@ -15,13 +15,13 @@ constexpr const char* CHEMIN_PLAN1 = "images_traitees/image_contour_plan1.bmp";
 constexpr const char* CHEMIN_PLAN2 = "images_traitees/image_contour_plan2.bmp";
 constexpr const char* CHEMIN_GRAPHIQUE = "images_traitees/graphique.bmp";
 
-void ecrire_image(const char* chemin, const std::vector<uint8_t>& image) {
-    ecriture_ou_quitter(ecrire_fichier(chemin, image.data(), image.size()), chemin);
+void ecrire_image(Sorties& s, const char* chemin, const std::vector<uint8_t>& image) {
+    ecriture_ou_quitter(s, ecrire_fichier(s, chemin, image.data(), image.size()), chemin);
 }
 
 }  // namespace
 
-int main() {
+int main() try {
     // Every input is read and checked before anything is written.
     Description d;
     description_ou_quitter(d);
@@ -51,11 +51,15 @@ int main() {
     std::printf("Correspondance avec image\n");
     etiqueter(disparite.data(), d.largeur, d.hauteur, pics, a);
     std::printf("Creation de l'image\n");
-    ecrire_image(CHEMIN_PLAN1, image_plan(disparite.data(), nullptr, d.largeur, d.hauteur, entete));
-    ecrire_image(CHEMIN_PLAN2, image_plan(disparite.data(), gris.data(), d.largeur, d.hauteur, entete));
+    Sorties sorties;
+    ecrire_image(sorties, CHEMIN_PLAN1, image_plan(disparite.data(), nullptr, d.largeur, d.hauteur, entete));
+    ecrire_image(sorties, CHEMIN_PLAN2, image_plan(disparite.data(), gris.data(), d.largeur, d.hauteur, entete));
     std::printf("Creation du graphique des droites\n");
     const std::vector<int> cellules = graphique(disparite_lue.data(), disparite.data(), d.largeur, d.hauteur);
-    ecrire_image(CHEMIN_GRAPHIQUE, image_graphique(cellules.data(), d.largeur, d.hauteur, entete));
+    ecrire_image(sorties, CHEMIN_GRAPHIQUE, image_graphique(cellules.data(), d.largeur, d.hauteur, entete));
+    valider_ou_quitter(sorties);
     std::printf("Fin Partie 5 \n\n");
     return 0;
+} catch (...) {
+    return quitter_sur_exception();
 }

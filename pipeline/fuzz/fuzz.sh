@@ -10,7 +10,8 @@ sortie=$(pwd)/build/fuzz
 mkdir -p "$sortie"
 options=(-std=c++20 -g -O1 -Wall -Wextra -ffp-contract=off -fsanitize=fuzzer,address,undefined
          -fno-sanitize-recover=undefined -Ipipeline/common -Ipipeline/etape1)
-commun=(pipeline/common/espace.cpp pipeline/common/touche.cpp)
+commun=(pipeline/common/espace.cpp pipeline/common/sorties.cpp pipeline/common/remplacement_posix.cpp
+        pipeline/common/touche.cpp)
 "$cxx" "${options[@]}" pipeline/fuzz/fuzz_entete.cpp pipeline/etape1/controle.cpp "${commun[@]}" -o "$sortie/fuzz_entete"
 "$cxx" "${options[@]}" pipeline/fuzz/fuzz_table.cpp "${commun[@]}" -o "$sortie/fuzz_table"
 # Seeds: a valid 3x2 pair, and a description with a table that fits it.

@@ -65,12 +65,12 @@ TEST(Etape1, SmallImageGivesDescriptionAndTablesBottomRowFirst) {
     std::string sortie;
     ASSERT_EQ(lancer(PROG_ETAPE1, "", sortie), 0);
     EXPECT_EQ(sortie, BANNIERE_1 + "largeur = 3\nhauteur = 2\ntaille fichier = 78\ntaille image = 24\nFin Partie 1\n\n");
-    EXPECT_EQ(a.lire_texte(CHEMIN_DESCRIPTION), "78\n24\n3\n2\n");
-    EXPECT_EQ(a.lire_texte("tableaux/couleurBg.txt"), "200\n3\n6\n9\n12\n15\n");
-    EXPECT_EQ(a.lire_texte("tableaux/couleurGg.txt"), "1\n4\n7\n10\n13\n16\n");
-    EXPECT_EQ(a.lire_texte("tableaux/couleurRg.txt"), "2\n5\n8\n11\n14\n17\n");
+    EXPECT_EQ(a.lire_lignes(CHEMIN_DESCRIPTION), "78\n24\n3\n2\n");
+    EXPECT_EQ(a.lire_lignes("tableaux/couleurBg.txt"), "200\n3\n6\n9\n12\n15\n");
+    EXPECT_EQ(a.lire_lignes("tableaux/couleurGg.txt"), "1\n4\n7\n10\n13\n16\n");
+    EXPECT_EQ(a.lire_lignes("tableaux/couleurRg.txt"), "2\n5\n8\n11\n14\n17\n");
     for (const char* t : {"tableaux/couleurRd.txt", "tableaux/couleurGd.txt", "tableaux/couleurBd.txt"})
-        EXPECT_EQ(a.lire_texte(t), "99\n99\n99\n99\n99\n99\n") << t;
+        EXPECT_EQ(a.lire_lignes(t), "99\n99\n99\n99\n99\n99\n") << t;
 }
 
 TEST(Etape1, FailuresPrintTheMessageWaitAndWriteNothing) {
@@ -133,7 +133,7 @@ TEST(Chaine, Steps1To3WriteEveryFileWithTheRightSizeAndContents) {
                           "lissage image gauche\nLaplacien image gauche\nElargissement des contours\n\n"
                           "lissage image droite\nLaplacien image droite\nElargissement des contours\n"
                           "\nFin Partie 3 \n\n");
-    EXPECT_EQ(a.lire_texte(CHEMIN_DESCRIPTION), std::to_string(54 + taille_image) + "\n" +
+    EXPECT_EQ(a.lire_lignes(CHEMIN_DESCRIPTION), std::to_string(54 + taille_image) + "\n" +
                                                     std::to_string(taille_image) + "\n266\n12\n");
 
     const size_t n = static_cast<size_t>(W) * H;
@@ -153,28 +153,28 @@ TEST(Chaine, Steps1To3WriteEveryFileWithTheRightSizeAndContents) {
                            bg = table(a, "tableaux/couleurBg.txt");
     std::vector<int> gris(n);
     niveau_gris(rg.data(), gg.data(), bg.data(), n, gris.data());
-    EXPECT_EQ(a.lire_texte("tableaux/niveau_gris_g.txt"), texte_table(gris));
+    EXPECT_EQ(a.lire_lignes("tableaux/niveau_gris_g.txt"), texte_table(gris));
     std::vector<int> r = rg, g = gg, b = bg;
     egaliser(r.data(), n);
     egaliser(g.data(), n);
     egaliser(b.data(), n);
-    EXPECT_EQ(a.lire_texte("tableaux/couleurGg_egalisee.txt"), texte_table(g));
+    EXPECT_EQ(a.lire_lignes("tableaux/couleurGg_egalisee.txt"), texte_table(g));
     std::vector<int> gris_eg(n);
     niveau_gris(r.data(), g.data(), b.data(), n, gris_eg.data());
-    EXPECT_EQ(a.lire_texte("tableaux/niveau_gris_egalisee_g.txt"), texte_table(gris_eg));
+    EXPECT_EQ(a.lire_lignes("tableaux/niveau_gris_egalisee_g.txt"), texte_table(gris_eg));
 
     std::vector<int> brouillon(n), fins(n), P(n), E(n);
     lisser(gris_eg.data(), brouillon.data(), W, H);
     laplacien(gris_eg.data(), fins.data(), brouillon.data(), W, H);
     elargir_contours(P.data(), fins.data(), W, H, 1);
-    EXPECT_EQ(a.lire_texte("tableaux/image_g_contours_large.txt"), texte_table(P));
+    EXPECT_EQ(a.lire_lignes("tableaux/image_g_contours_large.txt"), texte_table(P));
     lisser(gris.data(), brouillon.data(), W, H);
     // The smoothed picture left on disk is the plain grey one's.
     const std::vector<uint8_t> lissee = a.lire("images_traitees/image_g_lissee.bmp");
     EXPECT_EQ(lissee[54 + 3 * 7], remplacement_lf(gris[7]));
     laplacien(gris.data(), fins.data(), brouillon.data(), W, H);
     elargir_contours_combines(E.data(), fins.data(), W, H, P.data());
-    EXPECT_EQ(a.lire_texte("tableaux/image_g_contours_large2.txt"), texte_table(E));
+    EXPECT_EQ(a.lire_lignes("tableaux/image_g_contours_large2.txt"), texte_table(E));
     // The widened-contour picture left on disk is the combined one, row padding 0.
     const std::vector<uint8_t> large = a.lire("images_traitees/image_g_contour_large.bmp");
     for (int r = 0; r < H; ++r) {
@@ -199,14 +199,14 @@ TEST(Etape2, GreyTenIsStoredAsElevenInPicturesOnly) {
     ASSERT_EQ(lancer(PROG_ETAPE1, "", sortie), 0);
     ASSERT_EQ(lancer(PROG_ETAPE2, "", sortie), 0);
     EXPECT_EQ(sortie, BANNIERE_2 + "Fin Partie 2 \n\n");
-    EXPECT_EQ(a.lire_texte("tableaux/niveau_gris_g.txt"), "10\n20\n0\n255\n10\n10\n10\n10\n");
+    EXPECT_EQ(a.lire_lignes("tableaux/niveau_gris_g.txt"), "10\n20\n0\n255\n10\n10\n10\n10\n");
     const std::vector<uint8_t> entree = a.lire(CHEMIN_IMAGE_G);
     std::vector<uint8_t> attendu(entree.begin(), entree.begin() + 54);
     for (int gris : {11, 20, 0, 255, 11, 11, 11, 11}) attendu.insert(attendu.end(), 3, static_cast<uint8_t>(gris));
     EXPECT_EQ(a.lire("images_traitees/image_g_niveaux_gris.bmp"), attendu);
     // A uniform right image equalises to 255 in every channel.
-    EXPECT_EQ(a.lire_texte("tableaux/couleurRd_egalisee.txt"), texte_table(std::vector<int>(8, 255)));
-    EXPECT_EQ(a.lire_texte(CHEMIN_DESCRIPTION), "78\n24\n4\n2\n");
+    EXPECT_EQ(a.lire_lignes("tableaux/couleurRd_egalisee.txt"), texte_table(std::vector<int>(8, 255)));
+    EXPECT_EQ(a.lire_lignes(CHEMIN_DESCRIPTION), "78\n24\n4\n2\n");
 }
 
 TEST(Lecteurs, MissingShortOrInvalidInputsStopBeforeWriting) {

@@ -33,7 +33,7 @@ TEST(Scene, PipelineFindsTheGeneratedFloor) {
         std::string sortie;
         // lancer() quotes the program path: the arguments go inside that quoting.
         char commande[512];
-        std::snprintf(commande, sizeof commande, "%s' -a %g '%s' '%s", PROG_SCENE, a, CHEMIN_IMAGE_G, CHEMIN_IMAGE_D);
+        std::snprintf(commande, sizeof commande, "%s\" -a %g \"%s\" \"%s", PROG_SCENE, a, CHEMIN_IMAGE_G, CHEMIN_IMAGE_D);
         ASSERT_EQ(lancer(commande, "", sortie), 0) << sortie;
         for (const char* programme : {PROG_ETAPE1, PROG_ETAPE2, PROG_ETAPE3, PROG_ETAPE4}) lancer_ou_echouer(programme);
         sortie = lancer_ou_echouer(PROG_ETAPE5);
@@ -88,7 +88,7 @@ TEST(Scene, FloorsOutsideTheUsableDisparitiesAreRefused) {
         Atelier atelier;
         std::string sortie;
         const std::string commande =
-            std::string(PROG_SCENE) + "' " + options + " '" + CHEMIN_IMAGE_G + "' '" + CHEMIN_IMAGE_D;
+            std::string(PROG_SCENE) + "\" " + options + " \"" + CHEMIN_IMAGE_G + "\" \"" + CHEMIN_IMAGE_D;
         EXPECT_EQ(lancer(commande, "", sortie), 2) << options << "\n" << sortie;
         EXPECT_FALSE(std::filesystem::exists(CHEMIN_IMAGE_G)) << options;
     }
@@ -99,7 +99,7 @@ TEST(Scene, FloorsOutsideTheUsableDisparitiesAreRefused) {
 TEST(Scene, FastMatchingEqualsTheLiteralFormOnTheScene) {
     Atelier atelier;
     std::string sortie;
-    const std::string commande = std::string(PROG_SCENE) + "' -a 0.7 '" + CHEMIN_IMAGE_G + "' '" + CHEMIN_IMAGE_D;
+    const std::string commande = std::string(PROG_SCENE) + "\" -a 0.7 \"" + CHEMIN_IMAGE_G + "\" \"" + CHEMIN_IMAGE_D;
     ASSERT_EQ(lancer(commande, "", sortie), 0) << sortie;
     for (const char* programme : {PROG_ETAPE1, PROG_ETAPE2, PROG_ETAPE3}) lancer_ou_echouer(programme);
     std::vector<int> t[8];

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "env_guard.h"
 #include "scratch.h"
 
 namespace {
@@ -23,23 +24,6 @@ const char* kFullFile =
     "Decimal Width=10\n"
     "Text Display Mode=0\n";
 
-// Restores an environment variable at the end of a test.
-struct EnvGuard {
-    std::string name;
-    std::string old;
-    bool had;
-    explicit EnvGuard(const char* n) : name(n)
-    {
-        const char* v = std::getenv(n);
-        had = v != nullptr;
-        if (had) old = v;
-    }
-    ~EnvGuard()
-    {
-        if (had) ::setenv(name.c_str(), old.c_str(), 1);
-        else ::unsetenv(name.c_str());
-    }
-};
 
 }  // namespace
 
@@ -153,17 +137,4 @@ TEST(Settings, SavingCreatesTheConfigurationDirectory)
     std::string path = dir.file("a/b/VANtrel.ini");
     ASSERT_TRUE(saveSettings(Settings{}, path));
     EXPECT_EQ(readText(path), kFullFile);
-}
-
-TEST(Settings, FileLocation)
-{
-    EnvGuard ini("VANTREL_INI"), xdg("XDG_CONFIG_HOME"), home("HOME");
-    ::setenv("HOME", "/home/u", 1);
-    ::unsetenv("XDG_CONFIG_HOME");
-    ::unsetenv("VANTREL_INI");
-    EXPECT_EQ(settingsFilePath(), "/home/u/.config/VANtrel.ini");
-    ::setenv("XDG_CONFIG_HOME", "/cfg", 1);
-    EXPECT_EQ(settingsFilePath(), "/cfg/VANtrel.ini");
-    ::setenv("VANTREL_INI", "/tmp/portable.ini", 1);
-    EXPECT_EQ(settingsFilePath(), "/tmp/portable.ini");
 }

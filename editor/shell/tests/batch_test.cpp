@@ -1,5 +1,5 @@
 // Batch mode: scripts read and run against a file, end to end through vantrel-batch.
-#include <sys/wait.h>
+#include "command.h"
 
 #include "batch.h"
 #include "shell_fixture.h"
@@ -13,15 +13,15 @@ struct BatchRun {
 
 BatchRun runBatchProgram(const std::string& script, const std::string& file)
 {
-    std::string command = std::string(VANTREL_BATCH) + " '" + script + "' '" + file + "' 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
+    // Double quotes: understood by the POSIX shell and by the Windows command interpreter.
+    std::string command = std::string("\"") + VANTREL_BATCH + "\" \"" + script + "\" \"" + file + "\"";
+    FILE* pipe = openCommand(command, "r");
     BatchRun result{-1, std::string()};
     if (!pipe) return result;
     char buffer[256];
     size_t n;
     while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
-    int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.status = closeCommand(pipe);
     return result;
 }
 

@@ -1,8 +1,9 @@
 // The data operations end to end: vantrel-batch runs a script on a file.
 #include <cstdio>
-#include <sys/wait.h>
 
+#include "command.h"
 #include "shell_fixture.h"
+#include "text_mode.h"
 
 namespace {
 
@@ -14,14 +15,13 @@ protected:
     int runScript(const std::string& script, const std::string& file)
     {
         std::string scriptPath = writeFile("script.txt", std::vector<uint8_t>(script.begin(), script.end()));
-        std::string command = std::string(VANTREL_BATCH) + " '" + scriptPath + "' '" + file + "'";
-        FILE* p = popen(command.c_str(), "r");
+        std::string command = std::string("\"") + VANTREL_BATCH + "\" \"" + scriptPath + "\" \"" + file + "\"";
+        FILE* p = openCommand(command, "r");
         output.clear();
         char buffer[512];
         size_t n;
         while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) output.append(buffer, n);
-        int status = pclose(p);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return closeCommand(p);
     }
 };
 
@@ -88,7 +88,7 @@ TEST_F(OpsBatchTest, ExportToAFile)
                          "dialog ASCII_Export check 122\ndialog ASCII_Export ok\n"
                          "chooser " + out + "\ncommand 301\n";
     EXPECT_EQ(runScript(script, file), 0) << output;
-    EXPECT_EQ(readText(out), "   1,  2\n   3,  4\n");
+    EXPECT_EQ(readText(out), inTextMode("   1,  2\n   3,  4\n"));
 }
 
 TEST_F(OpsBatchTest, SendToPortChecksTheRange)

@@ -5,6 +5,7 @@
 #include "print_commands.h"
 #include "shell.h"
 #include "shell_fixture.h"
+#include "text_mode.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ TEST_F(ShellTest, ExportWritesAndAsksBeforeAppending)
         queueDialogActions("ASCII_Export", exportActions("4", 113, "2"));
         queueChooserAnswer(true, out);
         onCommand(CmdExport);
-        EXPECT_EQ(readText(out), "   1   2\n   3   4\n");
+        EXPECT_EQ(readText(out), inTextMode("   1   2\n   3   4\n"));
         ASSERT_EQ(recordedChoosers().size(), 1u);
         EXPECT_EQ(recordedChoosers()[0].caption, "VANtrel Export ASCII Save File");
         char cwd[4096];
@@ -39,7 +40,7 @@ TEST_F(ShellTest, ExportWritesAndAsksBeforeAppending)
         queueChooserAnswer(true, out);
         queueDialogActions("Export_Exists", {{ActionClick, 102, ""}});
         onCommand(CmdExport);
-        EXPECT_EQ(readText(out), "   1   2\n   3   4\n   258\n   772\n");
+        EXPECT_EQ(readText(out), inTextMode("   1   2\n   3   4\n   258\n   772\n"));
         EXPECT_EQ(recordedChoosers()[1].initialFolder, "");
 
         // Cancel in the question writes nothing.
@@ -47,7 +48,7 @@ TEST_F(ShellTest, ExportWritesAndAsksBeforeAppending)
         queueChooserAnswer(true, out);
         queueDialogActions("Export_Exists", {{ActionClick, 2, ""}});
         onCommand(CmdExport);
-        EXPECT_EQ(readText(out), "   1   2\n   3   4\n   258\n   772\n");
+        EXPECT_EQ(readText(out), inTextMode("   1   2\n   3   4\n   258\n   772\n"));
     });
     EXPECT_TRUE(scriptProblems().empty());
     EXPECT_TRUE(recordedMessages().empty());

@@ -3,9 +3,10 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sys/wait.h>
 
+#include "command.h"
 #include "shell_fixture.h"
+#include "text_mode.h"
 
 namespace {
 
@@ -15,10 +16,9 @@ protected:
     int batch(const std::string& script, const std::string& file) {
         std::string scriptPath = folder + "/script.txt";
         std::ofstream(scriptPath) << script;
-        std::string command = std::string("'") + VANTREL_BATCH + "' '" + scriptPath + "' '" + file + "' >'" +
-                              folder + "/out.txt' 2>'" + folder + "/err.txt'";
-        int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::string command = std::string("\"") + VANTREL_BATCH + "\" \"" + scriptPath + "\" \"" + file +
+                              "\" >\"" + folder + "/out.txt\" 2>\"" + folder + "/err.txt\"";
+        return runCommand(command);
     }
 };
 
@@ -34,7 +34,7 @@ TEST_F(PrintBatchTest, PrintToFile) {
                     data),
               0)
         << readText(folder + "/err.txt");
-    EXPECT_EQ(readText(out), "00000000     4b00" + std::string(30, ' ') + "   K." + std::string(13, ' ') + "\n");
+    EXPECT_EQ(readText(out), inTextMode("00000000     4b00" + std::string(30, ' ') + "   K." + std::string(13, ' ') + "\n"));
 }
 
 TEST_F(PrintBatchTest, PrintOnTheRecordedPrinter) {

@@ -9,6 +9,7 @@
 #include "print_dialog.h"
 #include "printer_headless.h"
 #include "shell_fixture.h"
+#include "text_mode.h"
 
 namespace {
 
@@ -27,7 +28,8 @@ protected:
     }
 };
 
-const std::string lineEnd = "\n";
+// Print to File writes a text file: CR LF line ends on Windows.
+const std::string lineEnd = inTextMode("\n");
 
 TEST_F(PrintTest, PrintToFileWritesEveryRowOfTheEntireFile) {
     std::string out = folder + "/rows.txt";

@@ -12,8 +12,8 @@ namespace fs = std::filesystem;
 
 void ShellTest::SetUp()
 {
-    char pattern[] = "/tmp/vantrel-shell-XXXXXX";
-    folder = mkdtemp(pattern);
+    std::string pattern = (fs::temp_directory_path() / "vantrel-shell-XXXXXX").string();
+    folder = mkdtemp(pattern.data());
     iniPath = folder + "/VANtrel.ini";
     setenv("VANTREL_INI", iniPath.c_str(), 1);
     headlessReset();
@@ -28,7 +28,8 @@ void ShellTest::TearDown()
 
 std::string ShellTest::writeFile(const std::string& name, const std::vector<uint8_t>& bytes) const
 {
-    std::string path = folder + "/" + name;
+    // The system's own separators, as the editor names an opened file.
+    std::string path = (fs::path(folder) / name).make_preferred().string();
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return path;

@@ -1,12 +1,16 @@
 #include "atelier.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
+
+#include "command.h"
 
 namespace fs = std::filesystem;
 
@@ -45,6 +49,8 @@ std::string Atelier::lire_texte(const std::string& chemin) const {
     return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
+std::string Atelier::lire_lignes(const std::string& chemin) const { return depuis_mode_texte(lire_texte(chemin)); }
+
 bool Atelier::existe(const std::string& chemin) const { return fs::exists(chemin); }
 
 static void poser32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
@@ -73,20 +79,86 @@ std::vector<uint8_t> fabriquer_bmp(int largeur, int hauteur, const std::vector<u
     return f;
 }
 
+std::string en_mode_texte(const std::string& texte) {
+    const std::string essai = (fs::temp_directory_path() / "atelier_mode_texte.tmp").string();
+    if (FILE* f = std::fopen(essai.c_str(), "w")) {
+        std::fwrite(texte.data(), 1, texte.size(), f);
+        std::fclose(f);
+    }
+    std::ifstream f(essai, std::ios::binary);
+    std::string octets((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    f.close();
+    std::remove(essai.c_str());
+    return octets;
+}
+
+std::string depuis_mode_texte(const std::string& octets) {
+    static const std::string fin = en_mode_texte("\n");
+    if (fin == "\n") return octets;
+    std::string texte;
+    texte.reserve(octets.size());
+    for (size_t i = 0; i < octets.size();) {
+        if (octets.compare(i, fin.size(), fin) == 0) {
+            texte += '\n';
+            i += fin.size();
+        } else {
+            texte += octets[i++];
+        }
+    }
+    return texte;
+}
+
+std::string manifeste(const std::string& racine) {
+    std::vector<std::string> lignes;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(racine, ec), fin; !ec && it != fin; it.increment(ec)) {
+        const std::string chemin = "./" + fs::relative(it->path(), racine, ec).generic_string();
+        const fs::file_status etat = it->symlink_status(ec);
+        if (fs::is_directory(etat)) {
+            lignes.push_back("dossier " + chemin);
+        } else if (fs::is_regular_file(etat)) {
+            // FNV-1a over the bytes: equal trees give equal lines.
+            std::ifstream f(it->path(), std::ios::binary);
+            uint64_t empreinte = 14695981039346656037ull, taille = 0;
+            char bloc[4096];
+            while (f.read(bloc, sizeof bloc) || f.gcount() > 0) {
+                for (std::streamsize i = 0; i < f.gcount(); ++i)
+                    empreinte = (empreinte ^ static_cast<uint8_t>(bloc[i])) * 1099511628211ull;
+                taille += static_cast<uint64_t>(f.gcount());
+            }
+            char tete[48];
+            std::snprintf(tete, sizeof tete, "%016llx %llu  ", static_cast<unsigned long long>(empreinte),
+                          static_cast<unsigned long long>(taille));
+            lignes.push_back(tete + chemin);
+        } else {
+            lignes.push_back("autre " + chemin);
+        }
+    }
+    if (ec) return "manifest failed";
+    std::sort(lignes.begin(), lignes.end());
+    std::string texte;
+    for (const std::string& l : lignes) texte += l + "\n";
+    return texte;
+}
+
 int lancer(const std::string& programme, const std::string& entree, std::string& sortie) {
-    std::string fichier_entree = "lancer_entree.tmp";
-    std::string fichier_sortie = "lancer_sortie.tmp";
+    // Outside the workspace, which a test may have filled or made read-only.
+    std::string fichier_entree = (fs::temp_directory_path() / "lancer_entree.XXXXXX").string();
+    std::string fichier_sortie = (fs::temp_directory_path() / "lancer_sortie.XXXXXX").string();
+    close(mkstemp(fichier_entree.data()));
+    close(mkstemp(fichier_sortie.data()));
     {
         std::ofstream f(fichier_entree, std::ios::binary);
         f << entree;
     }
-    std::string commande = "'" + programme + "' < " + fichier_entree + " > " + fichier_sortie;
-    int statut = std::system(commande.c_str());
+    // Double quotes: understood by the POSIX shell and by the Windows command interpreter.
+    std::string commande = "\"" + programme + "\" < \"" + fichier_entree + "\" > \"" + fichier_sortie + "\"";
+    int statut = runCommand(commande);
     {
         std::ifstream f(fichier_sortie, std::ios::binary);
-        sortie.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        sortie = depuis_mode_texte(std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()));
     }
     std::remove(fichier_entree.c_str());
     std::remove(fichier_sortie.c_str());
-    return WIFEXITED(statut) ? WEXITSTATUS(statut) : -1;
+    return statut;
 }

@@ -3,11 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <pty.h>
-#include <termios.h>
-#include <thread>
-#include <unistd.h>
+#include <cstdio>
+#include <filesystem>
+#include <string>
 
 TEST(ChampEntete, LittleEndianUnsigned) {
     const uint8_t o[3] = {0x0A, 0x01, 0xFF};
@@ -46,6 +44,12 @@ TEST(Description, RefusesWhatNoImageCanHave) {
         a.ecrire_texte(CHEMIN_DESCRIPTION, c.texte);
         Description d;
         EXPECT_EQ(charger_description(d), c.ok) << c.nom;
+        // Four numbers are read whatever they say; only their meaning is refused.
+        const bool quatre = lire_champs_description(d);
+        EXPECT_EQ(quatre, std::string(c.nom) != "short" && std::string(c.nom) != "not a number") << c.nom;
+        if (quatre) {
+            EXPECT_EQ(description_coherente(d), c.ok) << c.nom;
+        }
     }
 }
 
@@ -53,7 +57,7 @@ TEST(Table, WritesPercentDLinesAndReadsThemBack) {
     Atelier a;
     const int v[6] = {0, -3, 255, 2147483647, -2147483647 - 1, 10};
     ASSERT_TRUE(ecrire_table("tableaux/t.txt", 6, v));
-    EXPECT_EQ(a.lire_texte("tableaux/t.txt"), "0\n-3\n255\n2147483647\n-2147483648\n10\n");
+    EXPECT_EQ(a.lire_texte("tableaux/t.txt"), en_mode_texte("0\n-3\n255\n2147483647\n-2147483648\n10\n"));
     int r[6];
     ASSERT_TRUE(lire_table("tableaux/t.txt", 6, r));
     for (int i = 0; i < 6; ++i) EXPECT_EQ(r[i], v[i]);
@@ -75,6 +79,20 @@ TEST(Table, ReadsLikeScanfAndRefusesShortInput) {
     a.ecrire_texte("tableaux/t.txt", "1\n2\n99999999999\n4\n");
     EXPECT_FALSE(lire_table("tableaux/t.txt", 4, r));
     EXPECT_FALSE(lire_table("tableaux/absent.txt", 1, r));
+}
+
+// A directory has no size to read: each reader refuses it as a missing file.
+TEST(Lecteurs, RefuseADirectory) {
+    Atelier a;
+    for (const char* chemin : {CHEMIN_DESCRIPTION, "tableaux/t.txt", CHEMIN_IMAGE_G})
+        std::filesystem::create_directory(chemin);
+    int r[1];
+    EXPECT_FALSE(lire_table("tableaux/t.txt", 1, r));
+    EXPECT_EQ(lire_description(0), -1);
+    Description d;
+    EXPECT_FALSE(lire_champs_description(d));
+    std::vector<uint8_t> e;
+    EXPECT_FALSE(lire_entete(54, e));
 }
 
 TEST(Entete, ZeroFilledPastEndOfFile) {
@@ -146,7 +164,7 @@ TEST(Table, ByteWriterAddsTwoHundredFiftySixToNegatives) {
     Atelier a;
     const int v[5] = {-3, -128, 0, 200, 255};
     ASSERT_TRUE(ecrire_table_octets("tableaux/t.txt", 5, v));
-    EXPECT_EQ(a.lire_texte("tableaux/t.txt"), "253\n128\n0\n200\n255\n");
+    EXPECT_EQ(a.lire_texte("tableaux/t.txt"), en_mode_texte("253\n128\n0\n200\n255\n"));
     EXPECT_FALSE(ecrire_table("absent/t.txt", 5, v));
     EXPECT_TRUE(valeurs_octets(v + 2, 3));
     EXPECT_FALSE(valeurs_octets(v, 5));
@@ -157,7 +175,7 @@ TEST(Table, ByteWriterAddsTwoHundredFiftySixToNegatives) {
 TEST(Description, WrittenAsFourPercentDLines) {
     Atelier a;
     ASSERT_TRUE(ecrire_description(Description{78, 24, 3, 2}));
-    EXPECT_EQ(a.lire_texte(CHEMIN_DESCRIPTION), "78\n24\n3\n2\n");
+    EXPECT_EQ(a.lire_texte(CHEMIN_DESCRIPTION), en_mode_texte("78\n24\n3\n2\n"));
 }
 
 TEST(ImageGrise, WholeFileIsHeaderPlusPixelArray) {
@@ -172,42 +190,4 @@ TEST(ImageGrise, WholeFileIsHeaderPlusPixelArray) {
         attendu.insert(attendu.end(), 3, 0);
     }
     EXPECT_EQ(a.lire("images_traitees/g.bmp"), attendu);
-}
-
-TEST(Touche, OnATerminalReadsOneRawKeyAndRestoresTheMode) {
-    int maitre, esclave;
-    ASSERT_EQ(openpty(&maitre, &esclave, nullptr, nullptr, nullptr), 0);
-    const int ancien_stdin = dup(STDIN_FILENO);
-    ASSERT_EQ(dup2(esclave, STDIN_FILENO), STDIN_FILENO);
-    termios avant;
-    ASSERT_EQ(tcgetattr(STDIN_FILENO, &avant), 0);
-    // Ctrl-C arrives as a key: no signal, and no Enter needed. It is typed
-    // once the wait has switched the terminal to raw mode, as a user would.
-    std::thread clavier([&] {
-        termios mode;
-        for (int essai = 0; essai < 2000; ++essai) {
-            if (tcgetattr(esclave, &mode) == 0 && !(mode.c_lflag & ICANON)) break;
-            usleep(1000);
-        }
-        EXPECT_EQ(write(maitre, "\x03", 1), 1);
-        // Should Ctrl-C have been swallowed, a second key ends the wait.
-        for (int essai = 0; essai < 1000; ++essai) {
-            if (tcgetattr(esclave, &mode) == 0 && (mode.c_lflag & ICANON)) return;
-            usleep(1000);
-        }
-        EXPECT_EQ(write(maitre, "z", 1), 1);
-    });
-    EXPECT_EQ(attendre_touche(), 3);
-    clavier.join();
-    termios apres;
-    ASSERT_EQ(tcgetattr(STDIN_FILENO, &apres), 0);
-    EXPECT_EQ(apres.c_lflag, avant.c_lflag);
-    // Nothing was echoed back to the terminal.
-    fcntl(maitre, F_SETFL, O_NONBLOCK);
-    char echo[8];
-    EXPECT_LE(read(maitre, echo, sizeof echo), 0);
-    dup2(ancien_stdin, STDIN_FILENO);
-    close(ancien_stdin);
-    close(esclave);
-    close(maitre);
 }

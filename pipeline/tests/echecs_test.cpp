@@ -1,0 +1,321 @@
+// The programs run on finished workspaces whose inputs are damaged or whose
+// outputs cannot be written: each must stop with status 255 and leave every
+// file as it was, byte for byte, with no temporary file behind.
+#include "atelier.h"
+#include "correlation.h"
+#include "espace.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const DOSSIERS[] = {"images_originales", "donnees_images", "tableaux", "images_traitees"};
+
+// A bright square on a gradient, the right view shifted by `decalage` columns.
+std::vector<uint8_t> scene(int largeur, int hauteur, int decalage) {
+    std::vector<uint8_t> bgr;
+    for (int r = 0; r < hauteur; ++r)
+        for (int c = 0; c < largeur; ++c) {
+            const int x = c + decalage;
+            const bool carre = r >= hauteur / 4 && r < 3 * hauteur / 4 && x % 40 >= 10 && x % 40 < 25;
+            const int base = carre ? 220 : (x * 3 + r * 5) % 90;
+            bgr.push_back(static_cast<uint8_t>(base));
+            bgr.push_back(static_cast<uint8_t>(base + (carre ? 20 : 7)));
+            bgr.push_back(static_cast<uint8_t>(base / 2 + 10));
+        }
+    return bgr;
+}
+
+std::string nouveau_dossier(const char* nom) {
+    std::string modele = (fs::temp_directory_path() / (std::string(nom) + ".XXXXXX")).string();
+    return mkdtemp(modele.data()) ? modele : std::string();
+}
+
+void ecrire_octets(const std::string& chemin, const std::vector<uint8_t>& octets) {
+    std::ofstream f(chemin, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(octets.data()), static_cast<std::streamsize>(octets.size()));
+}
+
+// Runs `programme` with `racine` as working directory.
+int lancer_dans(const std::string& racine, const char* programme, std::string& sortie) {
+    const fs::path ici = fs::current_path();
+    fs::current_path(racine);
+    const int statut = lancer(programme, "1\n1\n", sortie);
+    fs::current_path(ici);
+    return statut;
+}
+
+// A workspace after a full run of steps 1 to 5 on a pair of the given size.
+std::string atelier_fini(int largeur, int hauteur, int decalage) {
+    const std::string racine = nouveau_dossier("atelier_fini");
+    for (const char* d : DOSSIERS) fs::create_directory(fs::path(racine) / d);
+    ecrire_octets(racine + "/" + CHEMIN_IMAGE_G, fabriquer_bmp(largeur, hauteur, scene(largeur, hauteur, 0)));
+    ecrire_octets(racine + "/" + CHEMIN_IMAGE_D, fabriquer_bmp(largeur, hauteur, scene(largeur, hauteur, decalage)));
+    for (const char* p : {PROG_ETAPE1, PROG_ETAPE2, PROG_ETAPE3, PROG_ETAPE4, PROG_ETAPE5}) {
+        std::string sortie;
+        if (lancer_dans(racine, p, sortie) != 0) ADD_FAILURE() << p << " failed:\n" << sortie;
+    }
+    return racine;
+}
+
+void copier(const std::string& de, const std::string& vers) {
+    fs::copy(de, vers, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+// Two finished workspaces of different sizes: the earlier run (A) and the
+// inputs of the run under test (B).
+class Echecs : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ancien = atelier_fini(150, 50, 3);
+        nouveau = atelier_fini(160, 60, 5);
+    }
+    static void TearDownTestSuite() {
+        fs::remove_all(ancien);
+        fs::remove_all(nouveau);
+    }
+    static std::string ancien, nouveau;
+};
+std::string Echecs::ancien, Echecs::nouveau;
+
+struct Programme {
+    const char* nom;
+    const char* chemin;
+    std::vector<const char*> sorties;
+};
+
+const Programme ECRIVAINS[] = {
+    {"etape1", PROG_ETAPE1,
+     {CHEMIN_DESCRIPTION, "tableaux/couleurRg.txt", "tableaux/couleurRd.txt", "tableaux/couleurGg.txt",
+      "tableaux/couleurGd.txt", "tableaux/couleurBg.txt", "tableaux/couleurBd.txt"}},
+    {"etape2", PROG_ETAPE2,
+     {"images_traitees/image_g_niveaux_gris.bmp", "images_traitees/image_d_niveaux_gris.bmp",
+      "images_traitees/image_g_niveaux_gris_egalisee.bmp", "images_traitees/image_d_niveaux_gris_egalisee.bmp",
+      "images_traitees/image_g_egalisee.bmp", "images_traitees/image_d_egalisee.bmp", CHEMIN_DESCRIPTION,
+      "tableaux/couleurRg_egalisee.txt", "tableaux/couleurRd_egalisee.txt", "tableaux/couleurGg_egalisee.txt",
+      "tableaux/couleurGd_egalisee.txt", "tableaux/couleurBg_egalisee.txt", "tableaux/couleurBd_egalisee.txt",
+      "tableaux/niveau_gris_g.txt", "tableaux/niveau_gris_egalisee_g.txt", "tableaux/niveau_gris_d.txt",
+      "tableaux/niveau_gris_egalisee_d.txt"}},
+    {"etape3", PROG_ETAPE3,
+     {"images_traitees/image_g_lissee.bmp", "images_traitees/image_d_lissee.bmp",
+      "images_traitees/image_g_contours_fins.bmp", "images_traitees/image_d_contours_fins.bmp",
+      "images_traitees/image_g_contour_large.bmp", "images_traitees/image_d_contour_large.bmp",
+      "tableaux/image_g_contours_large.txt", "tableaux/image_d_contours_large.txt",
+      "tableaux/image_g_contours_large2.txt", "tableaux/image_d_contours_large2.txt"}},
+    {"etape4", PROG_ETAPE4,
+     {"tableaux/disparite.txt", "images_traitees/image_disparite_traitee.bmp",
+      "images_traitees/image_disparite_traitee_gris.bmp"}},
+    {"etape5", PROG_ETAPE5,
+     {"images_traitees/image_contour_plan1.bmp", "images_traitees/image_contour_plan2.bmp",
+      "images_traitees/graphique.bmp"}},
+};
+
+// The state a program meets when it runs again on new inputs: the
+// workspace B, with the program's own outputs still those of run A.
+void preparer(const std::string& racine, const std::string& ancien, const std::string& nouveau,
+              const Programme& p) {
+    copier(nouveau, racine);
+    for (const char* s : p.sorties) {
+        // Step 2 reads the description it writes again; it stays run B's.
+        if (std::string(p.nom) == "etape2" && std::string(s) == CHEMIN_DESCRIPTION) continue;
+        fs::copy_file(fs::path(ancien) / s, fs::path(racine) / s, fs::copy_options::overwrite_existing);
+    }
+}
+
+bool finit_par(const std::string& texte, const std::string& fin) {
+    return texte.size() >= fin.size() && texte.compare(texte.size() - fin.size(), fin.size(), fin) == 0;
+}
+
+// A mount removed with the object.
+struct Montage {
+    std::string point;
+    ~Montage() {
+        if (!point.empty()) umount2(point.c_str(), MNT_DETACH);
+    }
+};
+
+uint64_t espace_libre(const std::string& chemin) {
+    struct statvfs s;
+    return statvfs(chemin.c_str(), &s) == 0 ? static_cast<uint64_t>(s.f_bavail) * s.f_frsize : 0;
+}
+
+// Fills the file system of `chemin` with that file until `libre` bytes remain.
+bool remplir(const std::string& chemin, uint64_t libre) {
+    const std::string dossier = fs::path(chemin).parent_path().string();
+    const uint64_t avant = espace_libre(dossier);
+    if (avant < libre) return false;
+    FILE* f = std::fopen(chemin.c_str(), "wb");
+    if (!f) return false;
+    std::vector<char> bloc(1 << 16, 'x');
+    for (uint64_t reste = avant - libre; reste > 0;) {
+        const size_t n = reste < bloc.size() ? static_cast<size_t>(reste) : bloc.size();
+        if (std::fwrite(bloc.data(), 1, n, f) != n) break;
+        reste -= n;
+    }
+    return std::fclose(f) == 0 && espace_libre(dossier) == libre;
+}
+
+uint64_t pages(uint64_t octets) { return (octets + 4095) / 4096 * 4096; }
+
+}  // namespace
+
+// ---- Inputs that are not regular files, descriptions that fit no image ----
+
+TEST_F(Echecs, AnInputThatIsADirectoryStopsTheProgramBeforeItWrites) {
+    struct Lecteur {
+        const char* nom;
+        const char* chemin;
+        std::vector<const char*> entrees;
+    };
+    const Lecteur lecteurs[] = {
+        {"etape2", PROG_ETAPE2,
+         {CHEMIN_DESCRIPTION, "tableaux/couleurRg.txt", "tableaux/couleurGg.txt", "tableaux/couleurBg.txt",
+          "tableaux/couleurRd.txt", "tableaux/couleurGd.txt", "tableaux/couleurBd.txt", CHEMIN_IMAGE_G}},
+        {"etape3", PROG_ETAPE3,
+         {CHEMIN_DESCRIPTION, "tableaux/niveau_gris_egalisee_g.txt", "tableaux/niveau_gris_egalisee_d.txt",
+          "tableaux/niveau_gris_g.txt", "tableaux/niveau_gris_d.txt", CHEMIN_IMAGE_G}},
+        {"etape4", PROG_ETAPE4,
+         {CHEMIN_DESCRIPTION, TABLES_ETAPE4[KG], TABLES_ETAPE4[KD], TABLES_ETAPE4[RG], TABLES_ETAPE4[RD],
+          TABLES_ETAPE4[VG], TABLES_ETAPE4[VD], TABLES_ETAPE4[BG], TABLES_ETAPE4[BD], TABLES_ETAPE4[NG],
+          "tableaux/image_g_contours_large2.txt", CHEMIN_IMAGE_G}},
+        {"etape5", PROG_ETAPE5,
+         {CHEMIN_DESCRIPTION, "tableaux/disparite.txt", "tableaux/niveau_gris_g.txt", CHEMIN_IMAGE_G}},
+        {"disparite", PROG_DISPARITE, {CHEMIN_DESCRIPTION, "tableaux/disparite.txt"}},
+    };
+    for (const Lecteur& l : lecteurs)
+        for (const char* entree : l.entrees) {
+            const std::string racine = nouveau_dossier("atelier");
+            copier(nouveau, racine);
+            const fs::path chemin = fs::path(racine) / entree;
+            fs::remove(chemin);
+            fs::create_directory(chemin);
+            const std::string avant = manifeste(racine);
+            std::string sortie;
+            EXPECT_EQ(lancer_dans(racine, l.chemin, sortie), 255) << l.nom << " " << entree;
+            EXPECT_EQ(sortie, "ERREUR: fichier " + std::string(entree) + " absent ou incomplet\n")
+                << l.nom << " " << entree;
+            EXPECT_EQ(manifeste(racine), avant) << l.nom << " " << entree;
+            fs::remove_all(racine);
+        }
+}
+
+TEST_F(Echecs, ADescriptionThatFitsNoImageIsCalledIncoherent) {
+    const int taille_image = 60 * 160 * 3;
+    struct Cas {
+        const char* nom;
+        std::string texte;
+    };
+    const Cas cas[] = {
+        {"width 0", "54\n0\n0\n60\n"},
+        {"pixel-array size of another image", std::to_string(54 + taille_image) + "\n" +
+                                                  std::to_string(taille_image - 3) + "\n160\n60\n"},
+        {"file smaller than its pixel array", "20\n" + std::to_string(taille_image) + "\n160\n60\n"},
+    };
+    for (const Cas& c : cas)
+        for (const char* programme : {PROG_ETAPE2, PROG_ETAPE3, PROG_ETAPE4, PROG_ETAPE5, PROG_DISPARITE}) {
+            const std::string racine = nouveau_dossier("atelier");
+            copier(nouveau, racine);
+            ecrire_octets(racine + "/" + CHEMIN_DESCRIPTION, std::vector<uint8_t>(c.texte.begin(), c.texte.end()));
+            const std::string avant = manifeste(racine);
+            std::string sortie;
+            EXPECT_EQ(lancer_dans(racine, programme, sortie), 255) << c.nom << " " << programme;
+            EXPECT_EQ(sortie, "ERREUR: fichier donnees_images/description.txt incoherent\n")
+                << c.nom << " " << programme;
+            EXPECT_EQ(manifeste(racine), avant) << c.nom << " " << programme;
+            fs::remove_all(racine);
+        }
+}
+
+// ---- Outputs that cannot all be written ----
+
+// On a small file system with less room than the new outputs need, each
+// writing program fails wherever the room runs out and keeps the earlier
+// run's files; with enough room it replaces them all.
+TEST_F(Echecs, AFullDiskLeavesTheEarlierRunUntouched) {
+    const std::string point = nouveau_dossier("disque");
+    Montage m;
+    if (mount("tmpfs", point.c_str(), "tmpfs", 0, "size=8m") != 0) {
+        fs::remove(point);
+        GTEST_SKIP() << "mounting a small tmpfs is not allowed here";
+    }
+    m.point = point;
+    const std::string racine = point + "/atelier", remplissage = point + "/remplissage";
+    for (const Programme& p : ECRIVAINS) {
+        uint64_t besoin = 0;
+        for (const char* s : p.sorties) besoin += pages(fs::file_size(fs::path(nouveau) / s));
+        const uint64_t limites[] = {0, pages(besoin / 3), pages(2 * besoin / 3), besoin - 4096, besoin + 65536};
+        for (uint64_t libre : limites) {
+            const std::string cas = std::string(p.nom) + " with " + std::to_string(libre) + " of " +
+                                    std::to_string(besoin) + " bytes free";
+            fs::remove_all(racine);
+            fs::remove(remplissage);
+            preparer(racine, ancien, nouveau, p);
+            const std::string avant = manifeste(racine);
+            ASSERT_TRUE(remplir(remplissage, libre)) << cas;
+            std::string sortie;
+            const int statut = lancer_dans(racine, p.chemin, sortie);
+            if (libre > besoin) {
+                // The setup is sound: with room, the run gives run B's files.
+                EXPECT_EQ(statut, 0) << cas << "\n" << sortie;
+                EXPECT_EQ(manifeste(racine), manifeste(nouveau)) << cas;
+                continue;
+            }
+            EXPECT_EQ(statut, 255) << cas;
+            EXPECT_NE(sortie.find("ERREUR: impossible d'ecrire le fichier "), std::string::npos) << cas << "\n"
+                                                                                                 << sortie;
+            EXPECT_EQ(manifeste(racine), avant) << cas;
+        }
+    }
+}
+
+// A directory that cannot be written fails the program at its first output
+// there, after outputs in other directories were written.
+TEST_F(Echecs, AReadOnlyDirectoryLeavesTheEarlierRunUntouched) {
+    const struct {
+        const char* programme;
+        const char* dossier;
+        const char* premiere;
+    } cas[] = {
+        {"etape1", "tableaux", "tableaux/couleurRg.txt"},
+        {"etape2", "tableaux", "tableaux/couleurRg_egalisee.txt"},
+        {"etape3", "tableaux", "tableaux/image_g_contours_large.txt"},
+        {"etape4", "images_traitees", "images_traitees/image_disparite_traitee.bmp"},
+        {"etape5", "images_traitees", "images_traitees/image_contour_plan1.bmp"},
+    };
+    for (const auto& c : cas) {
+        const Programme* p = nullptr;
+        for (const Programme& e : ECRIVAINS)
+            if (std::string(e.nom) == c.programme) p = &e;
+        ASSERT_NE(p, nullptr);
+        const std::string racine = nouveau_dossier("atelier");
+        preparer(racine, ancien, nouveau, *p);
+        const std::string dossier = racine + "/" + c.dossier;
+        Montage m;
+        if (mount(dossier.c_str(), dossier.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+            fs::remove_all(racine);
+            GTEST_SKIP() << "bind mounts are not allowed here";
+        }
+        m.point = dossier;
+        ASSERT_EQ(mount(nullptr, dossier.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
+        const std::string avant = manifeste(racine);
+        std::string sortie;
+        EXPECT_EQ(lancer_dans(racine, p->chemin, sortie), 255) << c.programme;
+        EXPECT_TRUE(finit_par(sortie, "ERREUR: impossible d'ecrire le fichier " + std::string(c.premiere) + "\n"))
+            << c.programme << "\n" << sortie;
+        EXPECT_EQ(manifeste(racine), avant) << c.programme;
+        umount2(dossier.c_str(), MNT_DETACH);
+        m.point.clear();
+        fs::remove_all(racine);
+    }
+}
