@@ -6,9 +6,9 @@
 # the file's content, the end of the process); the whole run is bounded.
 #   scripts/wine_editor_proof.sh [VANTREL_EXE] [SCREENSHOT_PNG]
 # VANTREL_EXE defaults to build/windows/bin/vantrel.exe. With SCREENSHOT_PNG,
-# the screen is grabbed while the Goto dialog is open. WINEPREFIX defaults to
-# a prefix of the proof's own beside the executable's folder (made on first
-# use, about 20 s).
+# the screen is grabbed while the Goto dialog is open. The Wine prefix is
+# PROOF_WINEPREFIX, by default one beside the executable's folder (made on
+# first use, about 20 s).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 exe=$(realpath "${1:-build/windows/bin/vantrel.exe}")
@@ -22,9 +22,9 @@ wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
 [ -x "$wine" ] || { echo "wine_editor_proof: wine is missing" >&2; exit 1; }
 [ -f "$exe" ] || { echo "wine_editor_proof: no $exe" >&2; exit 1; }
 
-# A prefix of our own may be stopped whole at the end; a given one is shared.
-own_prefix=
-[ -n "${WINEPREFIX:-}" ] || { export WINEPREFIX=$(dirname "$(dirname "$exe")")/wine-proof-prefix; own_prefix=1; }
+# A prefix of the proof's own: a prefix whose desktop was started by programs
+# without a display would show no window. It is stopped whole at the end.
+export WINEPREFIX=${PROOF_WINEPREFIX:-$(dirname "$(dirname "$exe")")/wine-proof-prefix}
 export WINEDEBUG=-all
 # No Mono or Gecko installer asking questions when the prefix is made.
 export WINEDLLOVERRIDES="mscoree=;mshtml="
@@ -32,9 +32,7 @@ work=$(mktemp -d)
 xvfb_pid= wm_pid= editor_pid=
 cleanup() {
   [ -n "$editor_pid" ] && kill "$editor_pid" 2>/dev/null || true
-  if [ -n "$own_prefix" ]; then
-    "$(dirname "$wine")/wineserver" -k 2>/dev/null || wineserver -k 2>/dev/null || true
-  fi
+  "$(dirname "$wine")/wineserver" -k 2>/dev/null || wineserver -k 2>/dev/null || true
   [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
