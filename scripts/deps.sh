@@ -4,7 +4,7 @@
 set -euo pipefail
 paquets=(cmake ninja-build g++ libgtest-dev qt6-base-dev fonts-dejavu-core python3 xxd poppler-utils e2fsprogs)
 if [ "${1:-}" = "windows" ]; then
-  paquets+=(g++-mingw-w64-x86-64-posix mingw-w64-tools googletest wine64 xvfb xdotool)
+  paquets+=(g++-mingw-w64-x86-64-posix mingw-w64-tools googletest wine64 xvfb xdotool openbox)
 fi
 manquants=()
 for p in "${paquets[@]}"; do
