@@ -110,6 +110,16 @@ wait_for "message box active" active '^VANtrel Copy$'
 xdotool key Return
 wait_for "message box closed" no_window '^VANtrel Copy$'
 wait_for "main window active" active '^VANtrel - '
+# The About box from the menu: Escape leaves it open, so the digits typed next
+# go nowhere (had it closed, they would change a byte of the file); Return
+# presses Close.
+xdotool key F10 h a
+wait_for "About box active" active '^About$'
+xdotool key Escape
+xdotool type --delay 30 '55'
+xdotool key Return
+wait_for "About box closed" no_window '^About$'
+wait_for "main window active" active '^VANtrel - '
 xdotool key F2
 wait_for "saved bytes" saved
 xdotool key alt+x

@@ -172,6 +172,13 @@ std::vector<WORD> buildTemplate(const DialogTemplate& t)
     return w.words;
 }
 
+bool hasItem(const Dialog* d, int item)
+{
+    for (const DialogControl& c : d->source->controls)
+        if (c.id == item) return true;
+    return false;
+}
+
 ControlKind kindOf(const Dialog* d, int item)
 {
     for (const DialogControl& c : d->source->controls)
@@ -206,10 +213,17 @@ INT_PTR CALLBACK dialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         // TRUE: the dialog manager gives the focus to the first tab stop.
         return d->focusSet ? FALSE : TRUE;
     }
+    case WM_CLOSE:
+        // The close box is Cancel, whether or not the dialog has a Cancel button.
+        if (d && d->proc) d->proc(d, DialogCommand, IDCANCEL, d->context);
+        return TRUE;
     case WM_COMMAND: {
         if (!d) return FALSE;
         const int item = LOWORD(wParam);
         const int code = HIWORD(wParam);
+        // The dialog manager turns Escape into IDCANCEL; a dialog without an
+        // item 2 (the About box) ignores it.
+        if (item == IDCANCEL && !hasItem(d, IDCANCEL)) return TRUE;
         const ControlKind kind = kindOf(d, item);
         // Clicks of buttons, and a new selection in a list; edits report nothing.
         const bool command = kind == ControlDropList ? code == CBN_SELCHANGE
