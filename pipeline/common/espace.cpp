@@ -23,19 +23,27 @@ static FILE* ouvrir_fichier_regulier(const char* chemin, std::uintmax_t& taille)
     return std::fopen(chemin, "rb");
 }
 
-// Whole-file read into memory; false when the file is not a regular file or
-// cannot be opened or read.
+// Whole-file read into memory, straight into `contenu` (whose storage a
+// caller may reuse from one file to the next); false when the file is not a
+// regular file or cannot be opened or read. A file that grows while it is
+// read is read to its end.
 static bool lire_fichier(const char* chemin, std::vector<char>& contenu) {
     std::uintmax_t taille = 0;
     FILE* f = ouvrir_fichier_regulier(chemin, taille);
     if (!f) return false;
-    contenu.clear();
-    if (taille > 0 && taille <= contenu.max_size()) contenu.reserve(static_cast<size_t>(taille));
-    char bloc[1 << 16];
-    size_t lus;
-    while ((lus = std::fread(bloc, 1, sizeof bloc, f)) > 0) contenu.insert(contenu.end(), bloc, bloc + lus);
-    const bool ok = !std::ferror(f);
+    size_t lus = 0;
+    size_t voulus = taille > 0 && taille < contenu.max_size() ? static_cast<size_t>(taille) + 1 : size_t{1} << 16;
+    bool ok = true;
+    for (;;) {
+        if (contenu.size() < lus + voulus) contenu.resize(lus + voulus);
+        const size_t n = std::fread(contenu.data() + lus, 1, voulus, f);
+        lus += n;
+        if (n < voulus) break;
+        voulus = size_t{1} << 16;
+    }
+    ok = !std::ferror(f);
     std::fclose(f);
+    contenu.resize(lus);
     return ok;
 }
 
@@ -49,6 +57,31 @@ static bool est_blanc(char c) {
 static size_t analyser_entiers(const char* p, const char* fin, size_t nombre, int* tableau) {
     size_t lus = 0;
     while (lus < nombre) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        // The tables' usual content, one to four digits and a line end,
+        // read eight bytes at a time without a branch on the length.
+        if (fin - p >= 8) {
+            uint64_t x;
+            std::memcpy(&x, p, 8);
+            const uint64_t t = x ^ 0x3030303030303030u;  // digits become 0..9, every other byte 10 or more
+            const uint64_t autres = (((t & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u) | t) & 0x8080808080808080u;
+            const unsigned longueur = autres ? static_cast<unsigned>(__builtin_ctzll(autres)) >> 3 : 8;
+            if (longueur - 1 < 4) {
+                // The digits moved to the top of 32 bits, most significant first:
+                // pairs b0*10+b1 and b2*10+b3, then the two pairs.
+                const uint32_t y = static_cast<uint32_t>(t) << (8 * (4 - longueur));
+                const uint32_t z = (y * 10 + (y >> 8)) & 0x00FF00FFu;
+                tableau[lus++] = static_cast<int>((z & 0xFF) * 100 + (z >> 16));
+                p += longueur;
+                p += est_blanc(*p);  // the byte after the digits is one of the eight
+                continue;
+            }
+            if (longueur == 0 && est_blanc(*p)) {
+                ++p;
+                continue;
+            }
+        }
+#endif
         while (p < fin && est_blanc(*p)) ++p;
         if (p == fin) break;
         // One to three digits, the tables' usual content, are read without
@@ -126,8 +159,12 @@ int lire_description(int selecteur) {
 
 bool lire_table(const char* chemin, size_t nombre, int* tableau) {
     std::vector<char> contenu;
-    if (!lire_fichier(chemin, contenu)) return false;
-    return analyser_entiers(contenu.data(), contenu.data() + contenu.size(), nombre, tableau) == nombre;
+    return lire_table(chemin, nombre, tableau, contenu);
+}
+
+bool lire_table(const char* chemin, size_t nombre, int* tableau, std::vector<char>& tampon) {
+    if (!lire_fichier(chemin, tampon)) return false;
+    return analyser_entiers(tampon.data(), tampon.data() + tampon.size(), nombre, tableau) == nombre;
 }
 
 // Writes one output through a temporary file recorded in `sorties`;

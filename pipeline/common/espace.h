@@ -62,6 +62,9 @@ inline size_t nombre_pixels(const Description& d) {
 // tableau[0..nombre-1]. False when the file is missing or not a regular
 // file, holds fewer values or a token that is not a number.
 bool lire_table(const char* chemin, size_t nombre, int* tableau);
+// The same, reading the file through `tampon`, whose storage is kept for the
+// next call (a reader of many tables allocates it once).
+bool lire_table(const char* chemin, size_t nombre, int* tableau, std::vector<char>& tampon);
 
 // The outputs of one run. Each writer below puts its file in a temporary file
 // beside the final name and records it here; valider_sorties then moves all

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -58,11 +59,6 @@ bool dans_octet(const int* v, size_t n) {
     return true;
 }
 
-bool canaux_en_octets(const Canaux& c, size_t n) {
-    return dans_octet(c.rouge_g, n) && dans_octet(c.rouge_d, n) && dans_octet(c.vert_g, n) &&
-           dans_octet(c.vert_d, n) && dans_octet(c.bleu_g, n) && dans_octet(c.bleu_d, n);
-}
-
 void copier_avec_marge(const int* source, size_t n, size_t marge, std::vector<int16_t>& copie) {
     copie.resize(n + 2 * marge);
     std::fill(copie.begin(), copie.begin() + static_cast<std::ptrdiff_t>(marge), static_cast<int16_t>(source[0]));
@@ -70,19 +66,39 @@ void copier_avec_marge(const int* source, size_t n, size_t marge, std::vector<in
     std::fill(copie.begin() + static_cast<std::ptrdiff_t>(marge + n), copie.end(), static_cast<int16_t>(source[n - 1]));
 }
 
-void preparer(const Canaux& c, int largeur, int hauteur, Images& im) {
+// Makes the 16-bit copies of the six channels when every value is a byte,
+// one channel per thread at a time; false (copies unusable) otherwise.
+bool preparer(const Canaux& c, int largeur, int hauteur, Images& im) {
     const size_t n = static_cast<size_t>(largeur) * static_cast<size_t>(hauteur);
     im.largeur = largeur;
     im.hauteur = hauteur;
     // Two rows and two elements, and 8 more for the reads of 8 elements
     // that start two columns left of a window.
     im.marge = 2 * static_cast<size_t>(largeur) + 10;
-    const int* sources_g[3] = {c.rouge_g, c.vert_g, c.bleu_g};
-    const int* sources_d[3] = {c.rouge_d, c.vert_d, c.bleu_d};
-    for (int k = 0; k < 3; ++k) {
-        copier_avec_marge(sources_g[k], n, im.marge, im.g[k]);
-        copier_avec_marge(sources_d[k], n, im.marge, im.d[k]);
-    }
+    const int* sources[6] = {c.rouge_g, c.vert_g, c.bleu_g, c.rouge_d, c.vert_d, c.bleu_d};
+    std::vector<int16_t>* copies[6] = {&im.g[0], &im.g[1], &im.g[2], &im.d[0], &im.d[1], &im.d[2]};
+    std::atomic<bool> octets{true}, manque_memoire{false};
+    std::atomic<int> suivant{0};
+    auto copier = [&]() {
+        try {
+            for (int k; octets && (k = suivant.fetch_add(1)) < 6;) {
+                if (!dans_octet(sources[k], n)) {
+                    octets = false;
+                    break;
+                }
+                copier_avec_marge(sources[k], n, im.marge, *copies[k]);
+            }
+        } catch (...) {  // out of memory: reported once every thread is done
+            manque_memoire = true;
+        }
+    };
+    const int fils = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 6);
+    std::vector<std::thread> groupe;
+    for (int k = 1; k < fils; ++k) groupe.emplace_back(copier);
+    copier();
+    for (std::thread& f : groupe) f.join();
+    if (manque_memoire) throw std::bad_alloc();
+    return octets;
 }
 
 // Order of the 72 terms (channel, row offset, column offset). The sum does
@@ -205,10 +221,22 @@ void transposer_8(const int16_t* termes, size_t pas, int k0, int16_t* fenetres) 
     }
 }
 
-// Interleaves the windows of 16 candidates (UTILES values each) into a
-// block: term pair t of candidate k at bloc[t * BLOC + k], the first term in
-// the low half. On x86 two consecutive int16 already form that int32.
-void remplir_bloc(const int16_t* const sources[BLOC], int32_t* bloc) {
+// The blocks of a row are stored stage by stage: first term pairs 0..7 of
+// every block, then pairs 8..15 of every block, and so on, so that a stage
+// reads one contiguous run. Where term pair t of block b starts, with
+// `places` candidate places in the row:
+size_t place_bloc(int b, int t, int places) {
+    int s = 0;
+    while (t >= FINS[s + 1]) ++s;
+    return static_cast<size_t>(FINS[s]) * static_cast<size_t>(places) +
+           (static_cast<size_t>(b) * static_cast<size_t>(FINS[s + 1] - FINS[s]) + static_cast<size_t>(t - FINS[s])) * BLOC;
+}
+
+// Interleaves the windows of 16 candidates (UTILES values each) into block
+// b: term pair t of candidate k at blocs[place_bloc(b, t, places) + k], the
+// first term in the low half. On x86 two consecutive int16 already form that
+// int32.
+void remplir_bloc(const int16_t* const sources[BLOC], int32_t* blocs, int b, int places) {
 #ifdef CORRELATION_X86
     for (int k0 = 0; k0 < BLOC; k0 += 4)
         for (int t0 = 0; t0 < PAIRES; t0 += 4) {
@@ -218,11 +246,12 @@ void remplir_bloc(const int16_t* const sources[BLOC], int32_t* bloc) {
             const __m128i a2 = _mm_unpackhi_epi32(r[0], r[1]), a3 = _mm_unpackhi_epi32(r[2], r[3]);
             const __m128i c[4] = {_mm_unpacklo_epi64(a0, a1), _mm_unpackhi_epi64(a0, a1), _mm_unpacklo_epi64(a2, a3),
                                   _mm_unpackhi_epi64(a2, a3)};
-            for (int j = 0; j < 4; ++j) _mm_storeu_si128(reinterpret_cast<__m128i*>(bloc + (t0 + j) * BLOC + k0), c[j]);
+            int32_t* bloc = blocs + place_bloc(b, t0, places);  // groups of 4 pairs never straddle two stages
+            for (int j = 0; j < 4; ++j) _mm_storeu_si128(reinterpret_cast<__m128i*>(bloc + j * BLOC + k0), c[j]);
         }
 #else
     for (int k = 0; k < BLOC; ++k)
-        for (int t = 0; t < PAIRES; ++t) bloc[t * BLOC + k] = paire(sources[k][2 * t], sources[k][2 * t + 1]);
+        for (int t = 0; t < PAIRES; ++t) blocs[place_bloc(b, t, places) + k] = paire(sources[k][2 * t], sources[k][2 * t + 1]);
 #endif
 }
 
@@ -275,6 +304,10 @@ struct Atelier {
         fenetres.resize(places * UTILES);
     }
     int nombre_blocs() const { return (nombre + BLOC - 1) / BLOC; }
+    // The part of the blocks that stage s reads.
+    const int32_t* blocs_etape(int s) const {
+        return blocs.data() + static_cast<size_t>(FINS[s]) * static_cast<size_t>(nombre_blocs() * BLOC);
+    }
 
     // Stores the windows of the row starting at linear index `ligne` as the
     // candidates: the columns listed in `choix` (`nombre` of them), or all
@@ -346,7 +379,7 @@ struct Atelier {
                 const int p = b * BLOC + k;
                 sources[k] = p < n ? fenetres.data() + static_cast<size_t>(origine[static_cast<size_t>(p)]) * UTILES : VIDE;
             }
-            remplir_bloc(sources, blocs.data() + static_cast<size_t>(b) * PAIRES * BLOC);
+            remplir_bloc(sources, blocs.data(), b, places);
         }
     }
     // Makes the window at `indice` the query.
@@ -396,7 +429,7 @@ struct Atelier {
         comptes.premiere_etape += vivants * BLOC;
         int32_t* minima = minima_blocs.data();
         if (vivants > 0) {
-            noyau(Etape{requete, blocs.data(), FINS[0], FINS[1], normes[0].data(), normes_requete[0], 0, false, minima},
+            noyau(Etape{requete, blocs_etape(0), FINS[0], FINS[1], normes[0].data(), normes_requete[0], 0, false, minima},
                   liste.data(), vivants, produits.data());
             const int32_t second = cout_de(premier_plus_bas(0, vivants));
             if (second < seuil) {
@@ -414,7 +447,7 @@ struct Atelier {
             vivants += minima[b] <= seuil;
         }
         for (int s = 1; s < ETAPES; ++s)
-            vivants = noyau(Etape{requete, blocs.data(), FINS[s], FINS[s + 1], normes[s].data(), normes_requete[s],
+            vivants = noyau(Etape{requete, blocs_etape(s), FINS[s], FINS[s + 1], normes[s].data(), normes_requete[s],
                                   seuil, true, nullptr},
                             liste.data(), vivants, produits.data());
         comptes.complets += vivants * BLOC;
@@ -619,7 +652,8 @@ void pour_chaque_ligne(const Travail& t, const Reglages& r, void (*traiter)(cons
     std::mutex verrou;
     std::vector<char> finies(static_cast<size_t>(t.hauteur), 0);
     int a_signaler = 0;
-    auto travailleur = [&]() {
+    std::atomic<bool> manque_memoire{false};
+    auto travailler = [&]() {
         Atelier at;
         at.dimensionner(t.largeur);
         for (;;) {
@@ -642,10 +676,18 @@ void pour_chaque_ligne(const Travail& t, const Reglages& r, void (*traiter)(cons
             r.comptes->complets += at.comptes.complets;
         }
     };
+    auto travailleur = [&]() {
+        try {
+            travailler();
+        } catch (...) {  // out of memory: the caller reports it once every thread is done
+            manque_memoire = true;
+        }
+    };
     std::vector<std::thread> groupe;
     for (int k = 1; k < fils; ++k) groupe.emplace_back(travailleur);
     travailleur();
     for (std::thread& f : groupe) f.join();
+    if (manque_memoire) throw std::bad_alloc();
 }
 
 }  // namespace
@@ -674,23 +716,40 @@ void exclure_bords(int* contours_g, int largeur, int hauteur) {
                 contours_g[static_cast<size_t>(y) * static_cast<size_t>(largeur) + x] = 255;
 }
 
-static void executer(const Canaux& canaux, const int* contours_g, const int* contours_d, int largeur, int hauteur,
-                     int* disparite, const Reglages& reglages, void (*traiter)(const Travail&, int, Atelier&)) {
+// The channels as the search reads them: 16-bit copies when every value is a
+// byte, or nothing (the general path).
+static bool preparer_canaux(const Canaux& canaux, int largeur, int hauteur, Images& images) {
+    if (largeur <= 0 || hauteur <= 0) return false;
+    return preparer(canaux, largeur, hauteur, images);
+}
+
+static void executer(const Canaux& canaux, const Images* images, const int* contours_g, const int* contours_d,
+                     int largeur, int hauteur, int* disparite, const Reglages& reglages,
+                     void (*traiter)(const Travail&, int, Atelier&)) {
     if (largeur <= 0 || hauteur <= 0) return;
-    const size_t n = static_cast<size_t>(largeur) * static_cast<size_t>(hauteur);
-    Images images;
-    const bool octets = canaux_en_octets(canaux, n);
-    if (octets) preparer(canaux, largeur, hauteur, images);
-    Travail t{&canaux, octets ? &images : nullptr, contours_g, contours_d, largeur, hauteur, disparite,
-              noyau_pour(reglages.chemin)};
+    Travail t{&canaux, images, contours_g, contours_d, largeur, hauteur, disparite, noyau_pour(reglages.chemin)};
     pour_chaque_ligne(t, reglages, traiter);
 }
 
 void passe_aller(const Canaux& canaux, const int* contours_g, const int* contours_d, int largeur, int hauteur,
                  int* disparite, const Reglages& reglages) {
-    executer(canaux, contours_g, contours_d, largeur, hauteur, disparite, reglages, ligne_aller);
+    Images images;
+    const bool octets = preparer_canaux(canaux, largeur, hauteur, images);
+    executer(canaux, octets ? &images : nullptr, contours_g, contours_d, largeur, hauteur, disparite, reglages,
+             ligne_aller);
 }
 
 void verification_retour(const Canaux& canaux, int largeur, int hauteur, int* disparite, const Reglages& reglages) {
-    executer(canaux, nullptr, nullptr, largeur, hauteur, disparite, reglages, ligne_retour);
+    Images images;
+    const bool octets = preparer_canaux(canaux, largeur, hauteur, images);
+    executer(canaux, octets ? &images : nullptr, nullptr, nullptr, largeur, hauteur, disparite, reglages, ligne_retour);
+}
+
+void apparier(const Canaux& canaux, const int* contours_g, const int* contours_d, int largeur, int hauteur,
+              int* disparite, const Reglages& reglages) {
+    Images images;
+    const Images* prets = preparer_canaux(canaux, largeur, hauteur, images) ? &images : nullptr;
+    executer(canaux, prets, contours_g, contours_d, largeur, hauteur, disparite, reglages, ligne_aller);
+    if (reglages.entre_passes) reglages.entre_passes();
+    executer(canaux, prets, nullptr, nullptr, largeur, hauteur, disparite, reglages, ligne_retour);
 }

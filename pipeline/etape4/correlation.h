@@ -49,6 +49,8 @@ struct Reglages {
     Comptes* comptes = nullptr;  // when set, the counts are added to it
     // Called once per row, in increasing row order, when the row is done.
     void (*ligne_finie)(int ligne, int hauteur) = nullptr;
+    // Called by apparier between the two passes.
+    void (*entre_passes)() = nullptr;
 };
 
 // Rejection thresholds of the forward pass (inclusive limits).
@@ -70,3 +72,9 @@ void passe_aller(const Canaux& canaux, const int* contours_g, const int* contour
 // pixel, lies ECART_RETOUR or more columns away.
 void verification_retour(const Canaux& canaux, int largeur, int hauteur, int* disparite,
                          const Reglages& reglages);
+
+// Both passes, the forward pass then the back check, on channels prepared
+// once for the two: the same disparities as passe_aller followed by
+// verification_retour.
+void apparier(const Canaux& canaux, const int* contours_g, const int* contours_d, int largeur, int hauteur,
+              int* disparite, const Reglages& reglages);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -23,6 +24,8 @@ void afficher_ligne(int ligne, int hauteur) {
         std::fflush(stdout);
     }
 }
+
+void annoncer_verification() { std::printf("\nVerification des resultats\n"); }
 
 void ecrire_images(std::vector<int>& disparite, const std::vector<int>& gris, const Description& d,
                    const std::vector<uint8_t>& entete) {
@@ -46,26 +49,37 @@ void ecrire_images(std::vector<int>& disparite, const std::vector<int>& gris, co
 void lire_tables(std::vector<int> (&tables)[NOMBRE_TABLES], std::vector<int>& contours2, size_t n) {
     constexpr int TOUTES = NOMBRE_TABLES + 1;
     const char* chemins[TOUTES];
-    int* valeurs[TOUTES];
+    std::vector<int>* valeurs[TOUTES];
     for (int k = 0; k < NOMBRE_TABLES; ++k) {
-        tables[k].resize(n);
         chemins[k] = TABLES_ETAPE4[k];
-        valeurs[k] = tables[k].data();
+        valeurs[k] = &tables[k];
     }
     chemins[NOMBRE_TABLES] = CHEMIN_CONTOURS2;
-    valeurs[NOMBRE_TABLES] = contours2.data();
+    valeurs[NOMBRE_TABLES] = &contours2;
     bool lue[TOUTES] = {};
+    std::atomic<bool> manque_memoire{false};
     std::atomic<int> suivante{0};
+    // Each reader sizes the tables it reads, so that their pages are
+    // touched in parallel, and reads every file through one buffer.
     auto lecteur = [&]() {
-        for (int k; (k = suivante.fetch_add(1)) < TOUTES;) lue[k] = lire_table(chemins[k], n, valeurs[k]);
+        try {
+            std::vector<char> tampon;
+            for (int k; (k = suivante.fetch_add(1)) < TOUTES;) {
+                valeurs[k]->resize(n);
+                lue[k] = lire_table(chemins[k], n, valeurs[k]->data(), tampon);
+            }
+        } catch (...) {  // out of memory: main reports it once every reader is done
+            manque_memoire = true;
+        }
     };
     const int fils = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, TOUTES);
     std::vector<std::thread> groupe;
     for (int k = 1; k < fils; ++k) groupe.emplace_back(lecteur);
     lecteur();
     for (std::thread& f : groupe) f.join();
+    if (manque_memoire) throw std::bad_alloc();
     for (int k = 0; k < TOUTES; ++k)
-        if (!lue[k]) table_ou_quitter(chemins[k], n, valeurs[k]);
+        if (!lue[k]) table_ou_quitter(chemins[k], n, valeurs[k]->data());
 }
 
 }  // namespace
@@ -76,7 +90,7 @@ int main() try {
     description_ou_quitter(d);
     const size_t n = nombre_pixels(d);
     std::vector<int> tables[NOMBRE_TABLES];
-    std::vector<int> contours2(n);
+    std::vector<int> contours2;
     lire_tables(tables, contours2, n);
     std::vector<uint8_t> entete;
     entete_ou_quitter(longueur_entete(d), entete);
@@ -90,10 +104,9 @@ int main() try {
                         tables[VD].data(), tables[BG].data(), tables[BD].data()};
     Reglages reglages;
     reglages.ligne_finie = afficher_ligne;
+    reglages.entre_passes = annoncer_verification;
     std::printf("correlation des 2 images\n");
-    passe_aller(canaux, tables[KG].data(), tables[KD].data(), d.largeur, d.hauteur, disparite.data(), reglages);
-    std::printf("\nVerification des resultats\n");
-    verification_retour(canaux, d.largeur, d.hauteur, disparite.data(), reglages);
+    apparier(canaux, tables[KG].data(), tables[KD].data(), d.largeur, d.hauteur, disparite.data(), reglages);
 
     std::printf("\n        Creation de l'image finale\n");
     filtrer_valeurs_isolees(disparite.data(), d.largeur, d.hauteur);

@@ -61,13 +61,15 @@ TEST(Aleatoire, HostileHeadersAreRefusedOrProcessedWithinTheBuffers) {
 TEST(Aleatoire, TablesReadLikeRepeatedPercentD) {
     std::mt19937 alea(7);
     Atelier a;
-    const char alphabet[] = "0123456789 \n\r\t-+x";
-    for (int essai = 0; essai < 500; ++essai) {
+    // Any mix, then mostly short numbers on lines as the steps write them.
+    const std::string alphabets[] = {"0123456789 \n\r\t-+x", "0123456789\n\n\n\r"};
+    for (int essai = 0; essai < 1000; ++essai) {
+        const std::string& alphabet = alphabets[essai % 2];
         std::string texte;
         const size_t longueur = alea() % 40;
         int chiffres = 0;
         for (size_t i = 0; i < longueur; ++i) {
-            char c = alphabet[alea() % (sizeof alphabet - 1)];
+            char c = alphabet[alea() % alphabet.size()];
             // At most 9 digits in a row: sscanf's result is then defined.
             chiffres = (c >= '0' && c <= '9') ? chiffres + 1 : 0;
             if (chiffres > 9) c = ' ', chiffres = 0;

@@ -41,6 +41,10 @@ std::vector<int> calculer(const Paire& im, std::vector<int> kg, const std::vecto
     passe_aller(im.canaux(), kg.data(), kd.data(), im.largeur, im.hauteur, d.data(), r);
     if (avant_retour) *avant_retour = d;
     verification_retour(im.canaux(), im.largeur, im.hauteur, d.data(), r);
+    // Both passes in one call, on channels prepared once, give the same.
+    std::vector<int> ensemble(kg.size(), -7);
+    apparier(im.canaux(), kg.data(), kd.data(), im.largeur, im.hauteur, ensemble.data(), r);
+    EXPECT_EQ(ensemble, d) << "both passes at once, path " << int(chemin) << " threads " << fils;
     return d;
 }
 
