@@ -21,12 +21,8 @@ if [ "$free_kib" -lt "$need_kib" ]; then
   echo "not enough room in /tmp: ${free_kib} KiB free, ${need_kib} KiB needed" >&2
   exit 1
 fi
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-if ! log=$(cmake --build build/release --target vantrel-batch editor_core_bench 2>&1); then
-  echo "$log" >&2
-  exit 1
-fi
-batch=$PWD/build/release/bin/vantrel-batch
+. bench/editor_lib.sh
+build_release vantrel-batch editor_core_bench
 work=$(mktemp -d /tmp/vantrel-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 export VANTREL_INI=$work/vantrel.ini
@@ -37,15 +33,6 @@ sync
 echo "close" >"$work/load.txt"
 printf 'chooser %s\ncommand 24334\nclose\n' "$work/saved.bin" >"$work/save.txt"
 printf 'command 127\nkey Ins\nkey Del\nanswer no\nclose\n' >"$work/insert.txt"
-
-seconds() { # wall time of a shell command, its output to file $2
-  local t0 t1
-  sync  # earlier runs' writes are not left to this one
-  t0=$EPOCHREALTIME
-  bash -c "$1" >"$2"
-  t1=$EPOCHREALTIME
-  awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }'
-}
 
 cat "$input" >/dev/null  # into the page cache
 results=$work/results.txt
@@ -67,21 +54,11 @@ for _ in $(seq "$runs"); do
   build/release/bin/editor_core_bench "$input" "$work/saved.bin" | sed 's/^/inner /' >>"$results"
 done
 
-stat() { # best|median of the runs of case $1, program $2
-  awk -F'|' -v c="$1" -v p="$2" '$1 == c && $2 == p { print $3 }' "$results" | sort -n |
-    awk '{ v[NR] = $1 } END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.3f|%.3f", v[1], m }'
-}
-row() { # case, label, tool
-  local ob om tb tm
-  IFS='|' read -r ob om <<<"$(stat "$1" ours)"
-  IFS='|' read -r tb tm <<<"$(stat "$1" tool)"
-  printf '%-40s %8s %8s  %-26s %8s %8s %8s\n' "$2" "$ob" "$om" "$3" "$tb" "$tm" \
-    "$(awk -v a="$om" -v b="$tm" 'BEGIN { printf "%.2f", a / b }')"
-}
+row_format='%-40s %8s %8s  %-26s %8s %8s %8s\n'
 inner() { awk -v k="$1" '$1 == "inner" && $2 == k && (m == "" || $3 < m) { m = $3 } END { print m }' "$results"; }
 
 printf 'file: %d MiB, %d runs each; seconds, whole processes (best, median)\n' "$mib" "$runs"
-printf '%-40s %8s %8s  %-26s %8s %8s %8s\n' "vantrel-batch" "best" "median" "tool" "best" "median" "ratio"
+printf "$row_format" "vantrel-batch" "best" "median" "tool" "best" "median" "ratio"
 row load "load, close" "cat > /dev/null"
 row save "load, Save As new file, close" "cp + sync, new copy"
 row resave "load, Save As over it, close" "cp + sync over the copy"

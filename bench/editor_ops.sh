@@ -13,12 +13,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 mib=${1:-1024}
 runs=${2:-3}
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-if ! log=$(cmake --build build/release --target vantrel-batch editor_ops_bench 2>&1); then
-  echo "$log" >&2
-  exit 1
-fi
-batch=$PWD/build/release/bin/vantrel-batch
+. bench/editor_lib.sh
+build_release vantrel-batch editor_ops_bench
 bench=$PWD/build/release/bin/editor_ops_bench
 work=$(mktemp -d /tmp/vantrel-ops-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -83,15 +79,6 @@ command 301
 close
 EOF
 
-seconds() { # wall time of a shell command, its output to file $2
-  local t0 t1
-  sync  # earlier runs' writes are not left to this one
-  t0=$EPOCHREALTIME
-  bash -c "$1" >"$2"
-  t1=$EPOCHREALTIME
-  awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }'
-}
-
 # The checks, once: each script runs to its end and does what the tool does.
 rm -f "$VANTREL_INI"
 for s in search searchi; do
@@ -117,19 +104,9 @@ for _ in $(seq "$runs"); do
   rm -f "$work/sed.bin" "$work/od.txt"
 done
 
-stat() { # best|median of the runs of case $1, program $2
-  awk -F'|' -v c="$1" -v p="$2" '$1 == c && $2 == p { print $3 }' "$results" | sort -n |
-    awk '{ v[NR] = $1 } END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.3f|%.3f", v[1], m }'
-}
-row() { # case, label, tool
-  local ob om tb tm
-  IFS='|' read -r ob om <<<"$(stat "$1" ours)"
-  IFS='|' read -r tb tm <<<"$(stat "$1" tool)"
-  printf '%-46s %8s %8s  %-16s %8s %8s %8s\n' "$2" "$ob" "$om" "$3" "$tb" "$tm" \
-    "$(awk -v a="$om" -v b="$tm" 'BEGIN { printf "%.2f", a / b }')"
-}
+row_format='%-46s %8s %8s  %-16s %8s %8s %8s\n'
 printf '%d runs each; seconds, whole processes (best, median)\n' "$runs"
-printf '%-46s %8s %8s  %-16s %8s %8s %8s\n' "vantrel-batch" "best" "median" "tool" "best" "median" "ratio"
+printf "$row_format" "vantrel-batch" "best" "median" "tool" "best" "median" "ratio"
 row search "search 4 bytes (absent), ${mib} MiB" "grep -c -F -a"
 row searchi "search 8 letters ignoring case, ${mib} MiB" "grep -c -F -a -i"
 row replace "replace ZZZZ by ABCDEFGH, 64 MiB, 1e6 matches" "sed s///g"

@@ -12,12 +12,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 mib=${1:-64}
 runs=${2:-3}
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-if ! log=$(cmake --build build/release --target vantrel-batch editor_print_bench 2>&1); then
-  echo "$log" >&2
-  exit 1
-fi
-batch=$PWD/build/release/bin/vantrel-batch
+. bench/editor_lib.sh
+build_release vantrel-batch editor_print_bench
 work=$(mktemp -d /tmp/vantrel-print-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 export VANTREL_INI=$work/vantrel.ini
@@ -25,15 +21,6 @@ input=$work/input.bin
 head -c $((mib * 1024 * 1024)) /dev/urandom >"$input"
 printf 'dialog HexPrint check 108\ndialog HexPrint ok\nchooser %s\ncommand 506\nclose\n' "$work/printed.txt" \
   >"$work/print.txt"
-
-seconds() { # wall time of a shell command, its output to file $2
-  local t0 t1
-  sync  # earlier runs' writes are not left to this one
-  t0=$EPOCHREALTIME
-  bash -c "$1" >"$2"
-  t1=$EPOCHREALTIME
-  awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }'
-}
 
 cat "$input" >/dev/null  # into the page cache
 results=$work/results.txt
@@ -51,10 +38,6 @@ for _ in $(seq "$runs"); do
   rm -f "$work/printed.txt"
 done
 
-stat() { # best|median of the runs of case $1, program $2
-  awk -F'|' -v c="$1" -v p="$2" '$1 == c && $2 == p { print $3 }' "$results" | sort -n |
-    awk '{ v[NR] = $1 } END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.3f|%.3f", v[1], m }'
-}
 IFS='|' read -r ob om <<<"$(stat print ours)"
 printf 'input: %d MiB, %d runs each; seconds, whole processes (best, median)\n' "$mib" "$runs"
 printf '%-40s %8s %8s %8s\n' "" "best" "median" "ratio"
@@ -62,7 +45,7 @@ printf '%-40s %8s %8s\n' "vantrel-batch, Print to File" "$ob" "$om"
 for tool in xxd hexdump; do
   IFS='|' read -r tb tm <<<"$(stat print "$tool")"
   printf '%-40s %8s %8s %8s\n' "$([ "$tool" = xxd ] && echo "xxd -g1" || echo "hexdump -C")" "$tb" "$tm" \
-    "$(awk -v a="$om" -v b="$tm" 'BEGIN { printf "%.2f", a / b }')"
+    "$(ratio "$om" "$tm")"
 done
 echo "(ratio: the editor's median over the tool's)"
 printf 'inner print to file: %s s\n' "$(awk '$1 == "inner" && (m == "" || $2 < m) { m = $2 } END { print m }' "$results")"

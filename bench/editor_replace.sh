@@ -14,12 +14,8 @@ cd "$(dirname "$0")/.."
 runs=${1:-5}
 mib=${2:-64}
 count=${3:-1000000}
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-if ! log=$(cmake --build build/release --target vantrel-batch editor_ops_bench 2>&1); then
-  echo "$log" >&2
-  exit 1
-fi
-batch=$PWD/build/release/bin/vantrel-batch
+. bench/editor_lib.sh
+build_release vantrel-batch editor_ops_bench
 work=$(mktemp -d /tmp/vantrel-replace-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 export LC_ALL=C
@@ -72,15 +68,6 @@ sed_command() { # NEW SCOPE
   fi
 }
 
-seconds() { # wall time of a shell command, its output to file $2
-  local t0 t1
-  sync  # earlier runs' writes are not left to this one
-  t0=$EPOCHREALTIME
-  bash -c "$1" >"$2"
-  t1=$EPOCHREALTIME
-  awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }'
-}
-
 # name, new text, direction, scope
 cases=(
   "forward,longer ABCDEFGH|ABCDEFGH|106|103"
@@ -117,10 +104,6 @@ for c in "${cases[@]}"; do
   done
 done
 
-stat() { # best|median of the runs of case $1, program $2
-  awk -F'|' -v c="$1" -v p="$2" '$1 == c && $2 == p { print $3 }' "$results" | sort -n |
-    awk '{ v[NR] = $1 } END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.3f|%.3f", v[1], m }'
-}
 printf 'file: %d MiB, %d matches of ZZZZ; %d runs each; seconds, whole processes\n' "$mib" "$count" "$runs"
 printf 'selection: 0x%x ... 0x%x\n' "$sel_start" "$sel_end"
 printf '%-26s %12s %12s %12s %12s %14s\n' "case" "editor best" "editor med" "sed best" "sed med" "editor/sed med"
@@ -129,6 +112,6 @@ for c in "${cases[@]}"; do
   IFS='|' read -r ob om <<<"$(stat "$name" ours)"
   IFS='|' read -r sb sm <<<"$(stat "$name" sed)"
   printf '%-26s %12s %12s %12s %12s %14s\n' "$name" "$ob" "$om" "$sb" "$sm" \
-    "$(awk -v a="$om" -v b="$sm" 'BEGIN { printf "%.2f", a / b }')"
+    "$(ratio "$om" "$sm")"
 done
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
