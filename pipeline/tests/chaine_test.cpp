@@ -18,22 +18,6 @@ const std::string BANNIERE_2 = "                       ETAPE 2\n        Egalisat
 const std::string BANNIERE_3 = "                       ETAPE 3\n        Trouver les contours\n\n";
 const std::string TOUCHE = "(appuyer sur une touche pour quitter)";
 
-// A scene with a bright square on a gradient; the right view is shifted by
-// `decalage` columns. Triples blue, green, red per pixel.
-std::vector<uint8_t> scene(int largeur, int hauteur, int decalage) {
-    std::vector<uint8_t> bgr;
-    for (int r = 0; r < hauteur; ++r)
-        for (int c = 0; c < largeur; ++c) {
-            const int x = c + decalage;
-            const bool carre = r >= hauteur / 4 && r < 3 * hauteur / 4 && x % 40 >= 10 && x % 40 < 25;
-            const int base = carre ? 220 : (x * 3 + r * 5) % 90;
-            bgr.push_back(static_cast<uint8_t>(base));
-            bgr.push_back(static_cast<uint8_t>(base + (carre ? 20 : 7)));
-            bgr.push_back(static_cast<uint8_t>(base / 2 + 10));
-        }
-    return bgr;
-}
-
 std::vector<int> table(const Atelier& a, const std::string& chemin) {
     std::istringstream in(a.lire_texte(chemin));
     std::vector<int> v;

@@ -22,21 +22,6 @@ namespace {
 
 const char* const DOSSIERS[] = {"images_originales", "donnees_images", "tableaux", "images_traitees"};
 
-// A bright square on a gradient, the right view shifted by `decalage` columns.
-std::vector<uint8_t> scene(int largeur, int hauteur, int decalage) {
-    std::vector<uint8_t> bgr;
-    for (int r = 0; r < hauteur; ++r)
-        for (int c = 0; c < largeur; ++c) {
-            const int x = c + decalage;
-            const bool carre = r >= hauteur / 4 && r < 3 * hauteur / 4 && x % 40 >= 10 && x % 40 < 25;
-            const int base = carre ? 220 : (x * 3 + r * 5) % 90;
-            bgr.push_back(static_cast<uint8_t>(base));
-            bgr.push_back(static_cast<uint8_t>(base + (carre ? 20 : 7)));
-            bgr.push_back(static_cast<uint8_t>(base / 2 + 10));
-        }
-    return bgr;
-}
-
 std::string nouveau_dossier(const char* nom) {
     std::string modele = (fs::temp_directory_path() / (std::string(nom) + ".XXXXXX")).string();
     return mkdtemp(modele.data()) ? modele : std::string();

@@ -57,6 +57,20 @@ static void poser32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
     for (int i = 0; i < 4; ++i) v[at + i] = static_cast<uint8_t>(x >> (8 * i));
 }
 
+std::vector<uint8_t> scene(int largeur, int hauteur, int decalage) {
+    std::vector<uint8_t> bgr;
+    for (int r = 0; r < hauteur; ++r)
+        for (int c = 0; c < largeur; ++c) {
+            const int x = c + decalage;
+            const bool carre = r >= hauteur / 4 && r < 3 * hauteur / 4 && x % 40 >= 10 && x % 40 < 25;
+            const int base = carre ? 220 : (x * 3 + r * 5) % 90;
+            bgr.push_back(static_cast<uint8_t>(base));
+            bgr.push_back(static_cast<uint8_t>(base + (carre ? 20 : 7)));
+            bgr.push_back(static_cast<uint8_t>(base / 2 + 10));
+        }
+    return bgr;
+}
+
 std::vector<uint8_t> fabriquer_bmp(int largeur, int hauteur, const std::vector<uint8_t>& bgr) {
     const size_t pad = static_cast<size_t>(largeur % 4);
     const size_t ligne = 3 * static_cast<size_t>(largeur) + pad;

@@ -24,6 +24,10 @@ struct Atelier {
 // triples blue, green, red in stored-row order, without padding.
 std::vector<uint8_t> fabriquer_bmp(int largeur, int hauteur, const std::vector<uint8_t>& bgr);
 
+// The pixels of a small stereo scene for fabriquer_bmp: a bright square on a
+// gradient, the right view shifted by `decalage` columns.
+std::vector<uint8_t> scene(int largeur, int hauteur, int decalage);
+
 // The bytes of a file written in text mode with this text: lines end in CR LF
 // on Windows, in LF elsewhere.
 std::string en_mode_texte(const std::string& texte);
