@@ -30,17 +30,21 @@ std::vector<uint8_t> text(const std::string& s) { return std::vector<uint8_t>(s.
 
 // Command ids: 127 Fixed Length (toggles insert mode), 511/512 mark start/end.
 const char* const variableLength = "command 127\n";
+// The Replace options of a whole-file replace without prompting, then Replace
+// All and Save.
+const char* const replaceEveryMatchAndSave =
+    "dialog Replace check 103\ndialog Replace check 106\ndialog Replace check 110\n"
+    "dialog Replace check 121\ndialog Replace check 515\ndialog Replace uncheck 124\n"
+    "dialog Replace ok\n"
+    "key Alt+R\nkey F2\n";
 
 TEST_F(OpsBatchTest, ReplaceAllAndSave)
 {
     std::string file = writeFile("r.bin", text("abab-abab"));
     std::string script = std::string(variableLength) +
                          "dialog Replace text 101 ab\n"
-                         "dialog Replace text 123 xyz\n"
-                         "dialog Replace check 103\ndialog Replace check 106\ndialog Replace check 110\n"
-                         "dialog Replace check 121\ndialog Replace check 515\ndialog Replace uncheck 124\n"
-                         "dialog Replace ok\n"
-                         "key Alt+R\nkey F2\n";
+                         "dialog Replace text 123 xyz\n" +
+                         replaceEveryMatchAndSave;
     EXPECT_EQ(runScript(script, file), 0) << output;
     EXPECT_EQ(readText(file), "xyzxyz-xyzxyz");
 }
@@ -73,11 +77,8 @@ TEST_F(OpsBatchTest, ReplaceTypedWithTabBetweenTheTexts)
     // "Text to Replace:" to "New Text:", so no match is replaced by nothing.
     std::string file = writeFile("t.bin", text("abab-abab"));
     std::string script = std::string(variableLength) +
-                         "dialog Replace type ab\ndialog Replace key Tab\ndialog Replace type xyz\n"
-                         "dialog Replace check 103\ndialog Replace check 106\ndialog Replace check 110\n"
-                         "dialog Replace check 121\ndialog Replace check 515\ndialog Replace uncheck 124\n"
-                         "dialog Replace ok\n"
-                         "key Alt+R\nkey F2\n";
+                         "dialog Replace type ab\ndialog Replace key Tab\ndialog Replace type xyz\n" +
+                         replaceEveryMatchAndSave;
     EXPECT_EQ(runScript(script, file), 0) << output;
     EXPECT_EQ(readText(file), "xyzxyz-xyzxyz");
 }
