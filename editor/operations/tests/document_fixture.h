@@ -1,9 +1,11 @@
-// Test support: a document holding given bytes.
+// Test support: a document holding given bytes, and files read and written whole.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "core/document.h"
@@ -17,4 +19,28 @@ inline void setBytes(Document& doc, const std::string& bytes, bool insertMode = 
     doc.size = uint32_t(bytes.size());
     doc.insertMode = insertMode;
     doc.modified = false;
+}
+
+// A file's bytes as they are on disk.
+inline std::string readFileBytes(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// A file read as text: the line ends of this system (CR LF on Windows) come back as "\n".
+inline std::string readFileText(const std::string& path)
+{
+    std::ifstream f(path);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+inline void writeFileBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream f(path, std::ios::binary);
+    f << bytes;
 }

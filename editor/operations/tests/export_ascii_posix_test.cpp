@@ -3,27 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 
 #include "document_fixture.h"
 
 namespace {
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-void writeFile(const std::string& path, const std::string& text)
-{
-    std::ofstream f(path, std::ios::binary);
-    f << text;
-}
 
 ExportSettings oneByte()
 {
@@ -44,13 +28,13 @@ TEST(Export, SideBySideLeavesAnUnrelatedTemporaryNameAlone)
     std::string dir = ::testing::TempDir() + "export_dir";
     ::mkdir(dir.c_str(), 0700);
     std::string target = dir + "/t.txt", other = dir + "/vantrel.$$$";
-    writeFile(target, "x\n");
-    writeFile(other, "keep me");
+    writeFileBytes(target, "x\n");
+    writeFileBytes(other, "keep me");
     ::chmod(target.c_str(), 0640);
     Notice n;
     ASSERT_TRUE(exportToAscii(doc, oneByte(), {}, target, ExportSideBySide, n));
-    EXPECT_EQ(readFile(other), "keep me");
-    EXPECT_EQ(readFile(target), "x     7            \n");
+    EXPECT_EQ(readFileBytes(other), "keep me");
+    EXPECT_EQ(readFileBytes(target), "x     7            \n");
     struct stat st;
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);

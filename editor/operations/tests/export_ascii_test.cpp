@@ -14,21 +14,6 @@
 
 namespace {
 
-// Read as text: the line ends of this system (CR LF on Windows) come back as "\n".
-std::string readFile(const std::string& path)
-{
-    std::ifstream f(path);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-void writeFile(const std::string& path, const std::string& text)
-{
-    std::ofstream f(path, std::ios::binary);
-    f << text;
-}
-
 std::string tempPath(const char* name) { return ::testing::TempDir() + name; }
 
 ExportSettings u8Settings(int32_t count, int32_t columns)
@@ -47,7 +32,7 @@ std::string exportText(const Document& doc, const ExportSettings& s, const Expor
     std::remove(path.c_str());
     Notice n;
     EXPECT_TRUE(exportToAscii(doc, s, v, path, ExportReplace, n));
-    return readFile(path);
+    return readFileText(path);
 }
 
 // The straightforward form: one printf per piece, as the export is described.
@@ -157,16 +142,16 @@ TEST(Export, SideBySideKeepsTheTargetsLines)
     std::string path = tempPath("side.txt");
     Notice n;
 
-    writeFile(path, "abc\nhello\n");
+    writeFileBytes(path, "abc\nhello\n");
     ASSERT_TRUE(exportToAscii(doc, s, {}, path, ExportSideBySide, n));
-    EXPECT_EQ(readFile(path), "abc  ,    7            \n"
+    EXPECT_EQ(readFileText(path), "abc  ,    7            \n"
                               "hello,    8            \n"
                               "     ,    9            \n");
 
-    writeFile(path, "1\n22\n333\n4444\n");
+    writeFileBytes(path, "1\n22\n333\n4444\n");
     s.count = 2;
     ASSERT_TRUE(exportToAscii(doc, s, {}, path, ExportSideBySide, n));
-    EXPECT_EQ(readFile(path), "1   ,    7            \n22  ,    8            \n333\n4444\n");
+    EXPECT_EQ(readFileText(path), "1   ,    7            \n22  ,    8            \n333\n4444\n");
     EXPECT_FALSE(fileExists(temporaryExportPath(path)));
 }
 
@@ -175,10 +160,10 @@ TEST(Export, AppendBelowContinuesTheLastLine)
     Document doc;
     setBytes(doc, "\x05");
     std::string path = tempPath("below.txt");
-    writeFile(path, "head");
+    writeFileBytes(path, "head");
     Notice n;
     ASSERT_TRUE(exportToAscii(doc, u8Settings(1, 1), {}, path, ExportAppendBelow, n));
-    EXPECT_EQ(readFile(path), "head   5\n");
+    EXPECT_EQ(readFileText(path), "head   5\n");
 }
 
 TEST(Export, UnopenableFilesAreReported)

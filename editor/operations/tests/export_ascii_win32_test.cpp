@@ -15,20 +15,6 @@
 
 namespace {
 
-std::string readBytes(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-void writeBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream f(path, std::ios::binary);
-    f << bytes;
-}
-
 ExportSettings bytesInRows(int32_t count, int32_t columns)
 {
     ExportSettings s;
@@ -49,9 +35,9 @@ TEST(ExportWin32, LinesEndInCarriageReturnLineFeed)
     std::remove(path.c_str());
     Notice n;
     ASSERT_TRUE(exportToAscii(doc, bytesInRows(4, 2), {}, path, ExportReplace, n));
-    EXPECT_EQ(readBytes(path), "   1   2\r\n   3   4\r\n");
+    EXPECT_EQ(readFileBytes(path), "   1   2\r\n   3   4\r\n");
     ASSERT_TRUE(exportToAscii(doc, bytesInRows(1, 1), {}, path, ExportAppendBelow, n));
-    EXPECT_EQ(readBytes(path), "   1   2\r\n   3   4\r\n   1\r\n");
+    EXPECT_EQ(readFileBytes(path), "   1   2\r\n   3   4\r\n   1\r\n");
 }
 
 TEST(ExportWin32, SideBySideKeepsAttributesAndAnUnrelatedTemporaryName)
@@ -62,13 +48,13 @@ TEST(ExportWin32, SideBySideKeepsAttributesAndAnUnrelatedTemporaryName)
     _mkdir(dir.c_str());
     const std::string target = dir + "\\t.txt", other = dir + "\\vantrel.$$$";
     // Lines of the target may end either way; the result is in CR LF.
-    writeBytes(target, "x\r\nyy\n");
-    writeBytes(other, "keep me");
+    writeFileBytes(target, "x\r\nyy\n");
+    writeFileBytes(other, "keep me");
     ASSERT_TRUE(SetFileAttributesW(widen(target).c_str(), FILE_ATTRIBUTE_HIDDEN));
     Notice n;
     ASSERT_TRUE(exportToAscii(doc, bytesInRows(2, 1), {}, target, ExportSideBySide, n));
-    EXPECT_EQ(readBytes(other), "keep me");
-    EXPECT_EQ(readBytes(target), "x      7            \r\nyy     8            \r\n");
+    EXPECT_EQ(readFileBytes(other), "keep me");
+    EXPECT_EQ(readFileBytes(target), "x      7            \r\nyy     8            \r\n");
     EXPECT_TRUE(GetFileAttributesW(widen(target).c_str()) & FILE_ATTRIBUTE_HIDDEN);
     SetFileAttributesW(widen(target).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
