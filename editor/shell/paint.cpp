@@ -233,6 +233,12 @@ void drawStatusBar()
            formatText(editorDocument.insertMode ? "Size:%-8ld      " : "Size:%-8ld FIXED",
                       long(editorDocument.size)),
            colourBlue, colourWhite);
+    // Told once, after the change that emptied the history, and wiped after.
+    if (editorWindow.undoNote == UndoNoteShow) textAt(63, row, "Too big to undo", colourRed, colourWhite);
+    if (editorWindow.undoNote == UndoNoteWipe) {
+        textAt(63, row, std::string(15, ' '), colourRed, colourWhite);
+        editorWindow.undoNote = UndoNoteNone;
+    }
 }
 
 void updateScrollPos()
