@@ -7,14 +7,11 @@
 #include "core/notice.h"
 #include "platform.h"
 
-// The status line's note that the last change cannot be undone.
-enum UndoNote { UndoNoteNone, UndoNoteShow, UndoNoteWipe };
-
 struct WindowState {
     int statusAreaHeight = 0;
     int fitCounter = 2;          // coming size changes at which the window fits itself
     bool saveEnabled = true;     // "&Save" and its key F2
-    UndoNote undoNote = UndoNoteNone;
+    bool undoLostNote = false;   // the status line tells that the last change cannot be undone
 };
 
 extern Document editorDocument;

@@ -229,16 +229,14 @@ void drawStatusBar()
     textAt(27, row, formatText("[%s]", v.asciiEditMode ? f.emptyEntry : v.pendingDigits), colourRed,
            colourWhite);
     textAt(38, row, editorDocument.modified ? "Mod" : "   ", colourRed, colourWhite);
-    textAt(43, row,
-           formatText(editorDocument.insertMode ? "Size:%-8ld      " : "Size:%-8ld FIXED",
-                      long(editorDocument.size)),
-           colourBlue, colourWhite);
-    // Told once, after the change that emptied the history, and wiped after.
-    if (editorWindow.undoNote == UndoNoteShow) textAt(63, row, "Too big to undo", colourRed, colourWhite);
-    if (editorWindow.undoNote == UndoNoteWipe) {
-        textAt(63, row, std::string(15, ' '), colourRed, colourWhite);
-        editorWindow.undoNote = UndoNoteNone;
-    }
+    // Once, after a change too big for the undo history, the note stands in the size's place.
+    if (editorWindow.undoLostNote)
+        textAt(43, row, "Too big to undo    ", colourRed, colourWhite);
+    else
+        textAt(43, row,
+               formatText(editorDocument.insertMode ? "Size:%-8ld      " : "Size:%-8ld FIXED",
+                          long(editorDocument.size)),
+               colourBlue, colourWhite);
 }
 
 void updateScrollPos()

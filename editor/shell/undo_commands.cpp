@@ -21,7 +21,7 @@ void followSavedState()
 // A change too big for the history was done: nothing before it can be undone.
 void noteHistoryLost()
 {
-    editorWindow.undoNote = UndoNoteShow;
+    editorWindow.undoLostNote = true;
 }
 
 void afterRecording(bool kept)
@@ -67,7 +67,7 @@ void commandRedo()
 void startHistory(bool saved)
 {
     resetHistory(editorHistory, saved);
-    if (editorWindow.undoNote == UndoNoteShow) editorWindow.undoNote = UndoNoteWipe;
+    editorWindow.undoLostNote = false;
     updateUndoMenu();
 }
 
@@ -82,7 +82,7 @@ void updateUndoMenu()
 void noteUserEvent(bool typing)
 {
     if (!typing) editorHistory.typingOpen = false;
-    if (editorWindow.undoNote == UndoNoteShow) editorWindow.undoNote = UndoNoteWipe;
+    editorWindow.undoLostNote = false;
 }
 
 ChangeCapture beginChange(uint64_t offset, uint64_t count, uint64_t newCount)
