@@ -1,6 +1,7 @@
 // Undo and Redo through the window: every change of the document is a step
 // that undoes and redoes exactly, "Mod" follows the saved state, and the
 // menu items are greyed when there is nothing to undo or redo.
+#include <optional>
 #include <random>
 
 #include "commands.h"
@@ -108,6 +109,14 @@ struct Player {
         if (focusedControl() != 0) pressKey(KeyEscape);
     }
 
+    // The marks may lie past the end, as after a deletion.
+    void select()
+    {
+        const int n = int(editorDocument.size) + 3;
+        editorView.selectionStart = uint32_t(pick(n));
+        editorView.selectionEnd = uint32_t(pick(n));
+    }
+
     void moveOrSelect()
     {
         switch (pick(5)) {
@@ -115,12 +124,7 @@ struct Player {
         case 1: pressKey(KeyLeft); break;
         case 2: pressKey(KeyHome, ModCtrl); break;
         case 3: pressKey(KeyEnd, ModCtrl); break;
-        default: {
-            // The marks may lie past the end, as after a deletion.
-            const int n = int(editorDocument.size) + 3;
-            editorView.selectionStart = uint32_t(pick(n));
-            editorView.selectionEnd = uint32_t(pick(n));
-        }
+        default: select();
         }
     }
 
@@ -130,6 +134,8 @@ struct Player {
     {
         typing = false;
         const int action = pick(17);
+        // The commands on the selection get a new one half of the time.
+        if ((action == 7 || (action >= 10 && action <= 14)) && pick(2)) select();
         switch (action) {
         case 0: case 1: typeText(pick(2) ? "5c" : "f"); typing = true; break;  // a byte, or half a byte
         case 2: typeChar(pick(2) ? '+' : '-'); break;
@@ -153,9 +159,10 @@ struct Player {
     }
 };
 
-// The states the document went through, as undo and redo should find them.
+// The states the document went through, as undo and redo should find them
+// (unknown between the steps of one action: the Yes answers of one replace).
 struct Model {
-    std::vector<std::vector<uint8_t>> states;
+    std::vector<std::optional<std::vector<uint8_t>>> states;
     size_t current = 0;
     int64_t saved = 0;
 
@@ -166,7 +173,7 @@ struct Model {
 // The window agrees with the model: bytes, "Mod" and the greyed items.
 void expectModel(const Model& m, const std::string& what)
 {
-    ASSERT_EQ(documentBytes(), m.states[m.current]) << what;
+    if (m.states[m.current]) ASSERT_EQ(documentBytes(), *m.states[m.current]) << what;
     ASSERT_EQ(editorDocument.modified, m.saved != int64_t(m.current)) << what;
     ASSERT_EQ(menuItemEnabled(CmdUndo), m.canUndo()) << what;
     ASSERT_EQ(menuItemEnabled(CmdRedo), m.canRedo()) << what;
@@ -175,25 +182,40 @@ void expectModel(const Model& m, const std::string& what)
 
 } // namespace
 
-// Sequences of random changes, undos, redos and saves, each followed by undoing
-// and redoing everything; five sequences run one after another on each file.
+// Sequences of random changes, undos, redos and saves, each on a file of its
+// own and followed by undoing and redoing everything. Twenty sequences run one
+// after another in each window, the next file opened with F3.
 TEST_F(ShellTest, RandomChangesUndoAndRedoExactly)
 {
     std::mt19937 rng(1313);
     Player player{rng};
-    const int files = 400, sequencesPerFile = 5;
-    for (int file = 0; file < files; ++file) {
-        std::vector<uint8_t> start;
-        static const uint8_t alphabet[] = {'a', 'b', 'A', 'B', 0, 0xFF};
-        for (int i = 0, n = 1 + player.pick(20); i < n; ++i) start.push_back(alphabet[player.pick(6)]);
+    const int windows = 100, sequencesPerWindow = 20;
+    auto randomFile = [&] {
+        static const uint8_t alphabet[] = {'a', 'b', 'a', 'b', 'A', 'B', 0, 0xFF};
+        std::vector<uint8_t> bytes;
+        for (int i = 0, n = 1 + player.pick(20); i < n; ++i) bytes.push_back(alphabet[player.pick(8)]);
+        return bytes;
+    };
+    for (int window = 0; window < windows; ++window) {
+        std::vector<uint8_t> start = randomFile();
         runOn(start, [&] {
-            resizeClient(560, 200);  // a few rows are enough for a small document, and quick to paint
-            Model m;
-            m.states.push_back(start);
-            std::string log = "file " + std::to_string(file) + ":";
-            for (int sequence = 0; sequence < sequencesPerFile; ++sequence) {
-                log += " |";
+            resizeClient(520, 150);  // two rows are enough for a small document, and quick to paint
+            for (int sequence = 0; sequence < sequencesPerWindow; ++sequence) {
+                std::string log = "window " + std::to_string(window) + " sequence " + std::to_string(sequence) + ":";
+                if (sequence > 0) {
+                    start = randomFile();
+                    if (editorDocument.modified) queueMessageAnswer(AnswerNo);
+                    queueChooserAnswer(true, writeFile("next.bin", start));
+                    pressKey(KeyF3);
+                }
+                if (player.pick(2)) pressKey('L', ModAlt);  // the length lock either way
+                Model m;
+                m.states.push_back(start);
+                expectModel(m, log + " opened");
+                if (HasFatalFailure()) return;
                 for (int action = 0, n = 4 + player.pick(10); action < n; ++action) {
+                    // A state between the steps of one action is known once undo or redo reaches it.
+                    if (!m.states[m.current]) m.states[m.current] = documentBytes();
                     const size_t appliedBefore = editorHistory.applied;
                     const int kind = player.pick(10);
                     if (kind < 2) {
@@ -214,16 +236,20 @@ TEST_F(ShellTest, RandomChangesUndoAndRedoExactly)
                         bool typing = false;
                         log += " change" + std::to_string(player.change(typing));
                         std::vector<uint8_t> now = documentBytes();
-                        if (editorHistory.applied == appliedBefore + 1) {
-                            // A new step; the steps that could be redone are gone.
+                        if (editorHistory.applied > appliedBefore) {
+                            // New steps; the steps that could be redone are gone.
                             m.states.resize(m.current + 1);
-                            m.states.push_back(now);
                             if (m.saved > int64_t(m.current)) m.saved = -1;
+                            for (size_t k = appliedBefore + 1; k < editorHistory.applied; ++k) {
+                                m.states.push_back(std::nullopt);
+                                ++m.current;
+                            }
+                            m.states.push_back(now);
                             ++m.current;
                         } else {
                             ASSERT_EQ(editorHistory.applied, appliedBefore) << log;
                             // Nothing changed, or typing went on in the run of the last step.
-                            if (now != m.states[m.current]) {
+                            if (now != *m.states[m.current]) {
                                 ASSERT_TRUE(typing) << log;
                                 ASSERT_TRUE(editorHistory.steps.back().typing) << log;
                                 m.states[m.current] = now;
@@ -233,15 +259,15 @@ TEST_F(ShellTest, RandomChangesUndoAndRedoExactly)
                     expectModel(m, log);
                     if (HasFatalFailure()) return;
                 }
-                // Everything undone gives the file as it was loaded, everything redone the last state.
+                // Everything undone gives the file as it was opened, everything redone the last state.
                 log += " | all";
                 while (menuItemEnabled(CmdRedo)) pressKey('Y', ModCtrl);
                 m.current = m.states.size() - 1;
-                ASSERT_EQ(documentBytes(), m.states.back()) << log;
+                ASSERT_EQ(documentBytes(), *m.states.back()) << log;
                 while (menuItemEnabled(CmdUndo)) pressKey('Z', ModCtrl);
                 ASSERT_EQ(documentBytes(), start) << log;
                 while (menuItemEnabled(CmdRedo)) pressKey('Y', ModCtrl);
-                ASSERT_EQ(documentBytes(), m.states.back()) << log;
+                ASSERT_EQ(documentBytes(), *m.states.back()) << log;
                 expectModel(m, log);
                 if (HasFatalFailure()) return;
             }
