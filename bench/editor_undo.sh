@@ -19,7 +19,7 @@ mib=${2:-64}
 count=${3:-1000000}
 big_mib=${4:-1024}
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-if ! log=$(cmake --build build/release --target vantrel-batch editor_ops_bench 2>&1); then
+if ! log=$(cmake --build build/release -j 2 --target vantrel-batch editor_ops_bench 2>&1); then
   echo "$log" >&2
   exit 1
 fi
