@@ -343,6 +343,7 @@ bool replaceMatch(Document& doc, SearchState& st, bool& emptied, const SearchHoo
     if (R > L && (uint64_t(doc.size) + uint64_t(R - L) > kMaxDocumentSize ||
                   !ensureCapacity(doc, doc.size + uint32_t(R - L))))
         return false;  // refused before any byte changes
+    if (hooks.changing) hooks.changing(hooks.context, q, uint32_t(L), uint32_t(R));
     std::memcpy(doc.data + q, st.replacement, size_t(std::min(L, R)));
     if (repaint && hooks.repaint) hooks.repaint(hooks.context);
     if (R > L) {
@@ -354,6 +355,7 @@ bool replaceMatch(Document& doc, SearchState& st, bool& emptied, const SearchHoo
         if (st.step > 0) st.limit -= L - R;
     }
     doc.modified = true;
+    if (hooks.changed) hooks.changed(hooks.context);
     st.position += int64_t(R - 1) * st.step;
     return true;
 }
@@ -364,7 +366,7 @@ bool replaceMatch(Document& doc, SearchState& st, bool& emptied, const SearchHoo
 // rewritten front to back behind the scan. When it grows, the matches are
 // counted first and the bytes from the first match on are moved up by the
 // growth, so that the rewrite never overtakes the bytes still to be read.
-bool replaceAllForward(Document& doc, SearchState& st, bool folded, int& count)
+bool replaceAllForward(Document& doc, SearchState& st, bool folded, int& count, StepRecorder* recorder)
 {
     const int64_t L = st.patternLength, R = st.replacementLength, size = doc.size;
     const int64_t last = st.limit - L + 1;  // the last candidate
@@ -393,6 +395,7 @@ bool replaceAllForward(Document& doc, SearchState& st, bool folded, int& count)
         if (m > r && d + w != old + r) std::memmove(d + w, old + r, size_t(m - r));
         w += m - r;
         lastFirstByte = old[m];
+        if (recorder) recordAscending(*recorder, uint32_t(m), old + m, uint32_t(L));
         std::memcpy(d + w, st.replacement, size_t(R));
         w += R;
         r = m + L;
@@ -410,6 +413,7 @@ bool replaceAllForward(Document& doc, SearchState& st, bool folded, int& count)
         // Everything was deleted: the placeholder byte is what the last deletion left.
         doc.size = 1;
         d[0] = lastFirstByte;
+        if (recorder) recordEmptied(*recorder, lastFirstByte);
     } else {
         doc.size = uint32_t(newSize);
     }
@@ -453,7 +457,7 @@ int64_t nextBackward(const uint8_t* d, int64_t q, const uint8_t* tail, int64_t t
 // replacement no candidate reaches into the tail: the matches are counted
 // first, the tail ends at the grown size, and it meets the front when done.
 bool replaceAllBackward(Document& doc, SearchState& st, bool folded, const SearchSettings& settings,
-                        uint32_t selectionEnd, int& count)
+                        uint32_t selectionEnd, int& count, StepRecorder* recorder)
 {
     const int64_t L = st.patternLength, R = st.replacementLength, size = doc.size;
     // The scope's upper end; Global follows the document's size, which nextBackward applies.
@@ -484,6 +488,12 @@ bool replaceAllBackward(Document& doc, SearchState& st, bool folded, const Searc
     for (;;) {
         const int64_t m = nextBackward(d, q, d + t, end - t, st, folded, scopeUpper);
         if (m < 0) break;
+        if (recorder) {
+            // The matched bytes as the document now has them, across the seam.
+            uint8_t matched[searchPatternCapacity];
+            for (int64_t j = 0; j < L; ++j) matched[j] = m + j < q ? d[m + j] : d[t + m + j - q];
+            recordBelow(*recorder, uint32_t(m), matched, uint32_t(L));
+        }
         if (R == 0 && q + end - t == L) {
             // The match is the whole document: deleting it leaves its first byte as the placeholder.
             emptied = true;
@@ -506,9 +516,11 @@ bool replaceAllBackward(Document& doc, SearchState& st, bool folded, const Searc
     if (count == 0) return true;
     if (t > q) std::memmove(d + q, d + t, size_t(end - t));
     const int64_t newSize = q + end - t;
+    if (recorder) finishRecorder(*recorder);
     if (newSize == 0) {
         doc.size = 1;
         d[0] = placeholder;
+        if (recorder) recordEmptied(*recorder, placeholder);
     } else {
         doc.size = uint32_t(newSize);
     }
@@ -534,8 +546,8 @@ SearchRunResult runSearch(Document& doc, SearchState& st, const SearchSettings& 
     if (st.replaceMode == 1 && !prompt) {
         if (hooks.waitCursor) hooks.waitCursor(hooks.context, true);
         int count = 0;
-        bool ok = st.step > 0 ? replaceAllForward(doc, st, folded, count)
-                              : replaceAllBackward(doc, st, folded, settings, selectionEnd, count);
+        bool ok = st.step > 0 ? replaceAllForward(doc, st, folded, count, hooks.recorder)
+                              : replaceAllBackward(doc, st, folded, settings, selectionEnd, count, hooks.recorder);
         if (hooks.waitCursor) hooks.waitCursor(hooks.context, false);
         result.replacements = count;
         result.outOfMemory = !ok;

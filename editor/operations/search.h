@@ -7,6 +7,7 @@
 
 #include "core/display.h"
 #include "core/document.h"
+#include "core/history.h"
 #include "core/notice.h"
 
 // Dialog control ids, which are also the stored values of the settings.
@@ -83,6 +84,12 @@ struct SearchHooks {
     ReplaceAnswer (*askReplace)(void* context) = nullptr;           // "Replace?"
     void (*repaint)(void* context) = nullptr;
     void (*notFound)(void* context) = nullptr;                      // "Not Found!"
+    // Undo: a replacement with the prompt is about to turn the count bytes at
+    // offset into newCount bytes, and then is done (or was refused).
+    void (*changing)(void* context, uint32_t offset, uint32_t count, uint32_t newCount) = nullptr;
+    void (*changed)(void* context) = nullptr;
+    // Undo: Replace All without the prompt records its edits here (null: not kept).
+    StepRecorder* recorder = nullptr;
 };
 
 struct SearchRunResult {

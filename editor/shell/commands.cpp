@@ -4,6 +4,7 @@
 #include "editor_state.h"
 #include "file_commands.h"
 #include "shell.h"
+#include "undo_commands.h"
 
 const MenuEntry mainMenu[] = {
     {0, "&File", 0},
@@ -21,6 +22,9 @@ const MenuEntry mainMenu[] = {
     {1, nullptr, 0},
     {1, "E&xit\tAlt+X", CmdExit},
     {0, "&Edit", 0},
+    {1, "&Undo\tCtrl+Z", CmdUndo},
+    {1, "&Redo\tCtrl+Y", CmdRedo},
+    {1, nullptr, 0},
     {1, "&Insert Byte\tINS", CmdInsertByte},
     {1, "&Delete Byte\tDEL", CmdDeleteByte},
     {1, "Toggle Edit &Mode\tAlt+M", CmdToggleEditMode},
@@ -77,6 +81,9 @@ const Accelerator accelerators[] = {
     {KeyF2, 0, CmdSave, true, true},
     {'P', ModAlt, CmdPrint, true, true},
     {'X', ModAlt, CmdExit, true, true},
+    {'Z', ModCtrl, CmdUndo, true, true},
+    {'Y', ModCtrl, CmdRedo, true, true},
+    {'Z', ModCtrl | ModShift, CmdRedo, true, true},
     {KeyInsert, 0, CmdInsertByte, true, false},
     {KeyDelete, 0, CmdDeleteByte, true, false},
     {'M', ModAlt, CmdToggleEditMode, true, true},
@@ -139,6 +146,8 @@ const CommandHandler handlers[] = {
     {CmdPrint, commandPrint},
     {CmdPrintToFile, commandPrintToFile},
     {CmdExit, commandExit},
+    {CmdUndo, commandUndo},
+    {CmdRedo, commandRedo},
     {CmdInsertByte, commandInsertByte},
     {CmdDeleteByte, commandDeleteByte},
     {CmdToggleEditMode, commandToggleEditMode},
@@ -200,6 +209,7 @@ bool matches(const Accelerator& a, int key, unsigned modifiers)
 
 void onCommand(int command)
 {
+    noteUserEvent(false);
     if (command == CmdSave && !editorWindow.saveEnabled) return;
     for (const CommandHandler& h : handlers)
         if (h.command == command) {
@@ -220,7 +230,11 @@ bool onKeyDown(int key, unsigned modifiers)
     return false;
 }
 
-void onChar(unsigned char character) { typeIntoDocument(character); }
+void onChar(unsigned char character)
+{
+    noteUserEvent(true);
+    typeIntoDocument(character);
+}
 
 void setCommandEnabled(int command, bool enabled)
 {

@@ -8,7 +8,7 @@ enum CommandId {
     CmdSaveSelection = 507, CmdExport = 301, CmdPrint = 500, CmdPrintToFile = 506, CmdExit = 24338,
     CmdInsertByte = 110, CmdDeleteByte = 128, CmdToggleEditMode = 112, CmdMarkStart = 511,
     CmdMarkEnd = 512, CmdBlockFill = 408, CmdBlockDelete = 409, CmdCut = 509, CmdCopy = 502,
-    CmdPaste = 510, CmdPasteOver = 40009,
+    CmdPaste = 510, CmdPasteOver = 40009, CmdUndo = 40010, CmdRedo = 40011,
     CmdHex = 401, CmdOctal = 402, CmdBinary = 403, CmdDecimal = 404, CmdAscii = 40005,
     CmdEbcdic = 40006, CmdDecimalOffsets = 405, CmdLineNumbers = 504, CmdOemFont = 406,
     CmdAnsiFont = 407, CmdFixedLength = 127, CmdBytesSwapped = 130, CmdDisplayWidth = 503,

@@ -6,6 +6,7 @@
 #include "goto_width_dialogs.h"
 #include "navigation.h"
 #include "paint.h"
+#include "undo_commands.h"
 #include "value_boxes.h"
 
 namespace {
@@ -44,12 +45,31 @@ void relayout()
 
 void typeIntoDocument(unsigned char character)
 {
-    follow(typeCharacter(editorDocument, editorView, character));
+    // "+" and "-" in the data column are steps of their own; typed bytes make one run.
+    const bool stepKey = !editorView.asciiEditMode && (character == '+' || character == '-');
+    ChangeCapture change = beginChange(editorView.cursorOffset, 1, 1);
+    EditResult result = typeCharacter(editorDocument, editorView, character);
+    endChange(change, !stepKey);
+    follow(result);
 }
 
 void commandExit() { postCloseEvent(); }
-void commandInsertByte() { follow(insertByteAtCursor(editorDocument, editorView)); }
-void commandDeleteByte() { follow(deleteByteAtCursor(editorDocument, editorView)); }
+
+void commandInsertByte()
+{
+    ChangeCapture change = beginChange(editorView.cursorOffset, 0, 1);
+    EditResult result = insertByteAtCursor(editorDocument, editorView);
+    endChange(change);
+    follow(result);
+}
+
+void commandDeleteByte()
+{
+    ChangeCapture change = beginChange(editorView.cursorOffset, 1, 0);
+    EditResult result = deleteByteAtCursor(editorDocument, editorView);
+    endChange(change);
+    follow(result);
+}
 
 void commandToggleEditMode()
 {
@@ -150,7 +170,11 @@ void commandChecksum()
 
 void commandBooleanNot()
 {
-    invertSelection(editorDocument, editorView.selectionStart, editorView.selectionEnd);
+    const uint32_t start = editorView.selectionStart, end = editorView.selectionEnd;
+    const uint64_t count = start <= end ? uint64_t(end) - start + 1 : 0;
+    ChangeCapture change = beginChange(start, count, count);
+    invertSelection(editorDocument, start, end);
+    endChange(change);
     repaintWindow();
 }
 
@@ -178,7 +202,9 @@ void commandTab()
 
 void commandEnter()
 {
+    ChangeCapture change = beginChange(editorView.cursorOffset, 8, 8);
     applyValueBox();
+    endChange(change);
     setFocusTo(0);
 }
 

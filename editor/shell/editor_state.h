@@ -11,6 +11,7 @@ struct WindowState {
     int statusAreaHeight = 0;
     int fitCounter = 2;          // coming size changes at which the window fits itself
     bool saveEnabled = true;     // "&Save" and its key F2
+    bool undoLostNote = false;   // the status line tells that the last change cannot be undone
 };
 
 extern Document editorDocument;

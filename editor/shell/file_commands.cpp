@@ -7,6 +7,7 @@
 #include "editor_state.h"
 #include "navigation.h"
 #include "paint.h"
+#include "undo_commands.h"
 
 namespace {
 
@@ -43,10 +44,12 @@ bool askToSave(const char* caption)
     if (answer == AnswerCancel) return false;
     if (answer == AnswerYes) {
         Notice notice;
-        if (saveDocument(editorDocument, editorDocument.path, notice))
+        if (saveDocument(editorDocument, editorDocument.path, notice)) {
             editorDocument.modified = false;
-        else
+            noteSaved();
+        } else {
             showNotice(notice);
+        }
     }
     return true;
 }
@@ -82,6 +85,7 @@ void commandNew()
         showNotice(notice);
         return;
     }
+    startHistory(false);
     checkMenuItem(CmdFixedLength, false);
     setCommandEnabled(CmdSave, false);
     startOnNewDocument(kUntitledName);
@@ -98,6 +102,7 @@ void commandOpen()
         return;
     }
     editorDocument.title = title;
+    startHistory(true);
     // An opened file has a name of its own again, so Save works for it.
     setCommandEnabled(CmdSave, true);
     startOnNewDocument(title);
@@ -108,10 +113,12 @@ void commandOpenNewWindow() { startSecondInstance(); }
 void commandSave()
 {
     Notice notice;
-    if (saveDocument(editorDocument, editorDocument.path, notice))
+    if (saveDocument(editorDocument, editorDocument.path, notice)) {
         editorDocument.modified = false;
-    else
+        noteSaved();
+    } else {
         showNotice(notice);
+    }
     repaintWindow();
 }
 
@@ -122,10 +129,12 @@ void commandSaveAs()
     editorDocument.path = path;
     editorDocument.title = title;
     Notice notice;
-    if (saveDocument(editorDocument, path, notice))
+    if (saveDocument(editorDocument, path, notice)) {
         editorDocument.modified = false;
-    else
+        noteSaved();
+    } else {
         showNotice(notice);
+    }
     setWindowCaption("VANtrel - " + title);
     setCommandEnabled(CmdSave, true);
     repaintWindow();

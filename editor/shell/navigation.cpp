@@ -5,6 +5,7 @@
 #include "editor_state.h"
 #include "paint.h"
 #include "shell.h"
+#include "undo_commands.h"
 #include "value_boxes.h"
 
 uint32_t gotoTarget = 0;
@@ -160,6 +161,7 @@ void redrawCursorAndStatus()
 
 void onMouse(MouseButton button, int x, int y, unsigned modifiers)
 {
+    noteUserEvent(false);
     ViewState& v = editorView;
     measureFont();
     if (v.lineHeight == 0 || v.charWidth == 0) return;
@@ -187,4 +189,8 @@ void onMouse(MouseButton button, int x, int y, unsigned modifiers)
         selectCell(uint32_t(e - e / textGroup), visibleRow, mark, which);
 }
 
-void onScroll(int code, int thumb) { moveCursor(code, 0, thumb); }
+void onScroll(int code, int thumb)
+{
+    noteUserEvent(false);
+    moveCursor(code, 0, thumb);
+}

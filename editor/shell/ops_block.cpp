@@ -5,6 +5,7 @@
 #include "operations/fill.h"
 #include "ops_dialogs.h"
 #include "paint.h"
+#include "undo_commands.h"
 
 namespace {
 
@@ -145,7 +146,10 @@ void commandBlockFill()
     // The remembered text was normalised on OK; a copy keeps it from gaining a second "0".
     std::string text = s.text;
     std::vector<uint8_t> pattern = fillPattern(s.format, text, editorView.dataFormat, editorView.byteSwapped);
+    const uint64_t filled = s.count > 0 && s.fillUnit > 0 ? uint64_t(s.count) * uint64_t(s.fillUnit) : 0;
+    ChangeCapture change = beginChange(s.offset, filled, filled);
     blockFill(editorDocument, pattern.data(), s.offset, s.count, s.fillUnit);
+    endChange(change);
     moveCursor(MovePlace, editorView.cursorOffset);
 }
 
@@ -157,7 +161,11 @@ void commandBlockDelete()
         return;
     }
     if (runDialog(deleteTemplate, deleteProc, nullptr) != IdOk) return;
-    if (blockDelete(editorDocument, editorView, deleteSettings.offset, deleteSettings.count))
+    const uint32_t count = deleteSettings.count > 0 ? uint32_t(deleteSettings.count) : 0;
+    ChangeCapture change = beginChange(deleteSettings.offset, count, 0);
+    const bool toEnd = blockDelete(editorDocument, editorView, deleteSettings.offset, deleteSettings.count);
+    endChange(change);
+    if (toEnd)
         moveCursor(MoveEnd);
     else
         repaintWindow();

@@ -1,9 +1,12 @@
 // Cut, Copy, Paste and Paste Over.
+#include <algorithm>
+
 #include "commands.h"
 #include "editor_state.h"
 #include "navigation.h"
 #include "operations/clipboard_data.h"
 #include "paint.h"
+#include "undo_commands.h"
 
 namespace {
 
@@ -47,7 +50,11 @@ void commandCut()
         return;
     }
     clipboardPut(wantedFormat(), block);
-    if (finishCut(editorDocument, editorView))
+    const uint32_t start = editorView.selectionStart, end = editorView.selectionEnd;
+    ChangeCapture change = beginChange(start, uint64_t(end) - start + 1, 0);
+    const bool toEnd = finishCut(editorDocument, editorView);
+    endChange(change);
+    if (toEnd)
         moveCursor(MoveEnd);
     else
         repaintWindow();
@@ -58,7 +65,16 @@ void commandPaste()
     std::vector<uint8_t> bytes;
     if (!clipboardBytes(bytes)) return;
     Notice notice;
-    if (!pasteBytes(editorDocument, editorView, bytes.data(), uint32_t(bytes.size()), notice)) {
+    // The paste takes the place of the selection, or goes in at the cursor.
+    const Document& doc = editorDocument;
+    const ViewState& v = editorView;
+    const bool selected = hasSelection(v) && v.selectionStart < doc.size;
+    const uint64_t at = selected ? v.selectionStart : std::min(v.cursorOffset, doc.size);
+    const uint64_t count = selected ? uint64_t(std::min(v.selectionEnd, doc.size - 1)) - at + 1 : 0;
+    ChangeCapture change = beginChange(at, count, bytes.size());
+    const bool pasted = pasteBytes(editorDocument, editorView, bytes.data(), uint32_t(bytes.size()), notice);
+    endChange(change);
+    if (!pasted) {
         showNotice(notice);
         return;
     }
@@ -70,7 +86,10 @@ void commandPasteOver()
     std::vector<uint8_t> bytes;
     if (!clipboardBytes(bytes)) return;
     Notice notice;
-    if (!pasteOverBytes(editorDocument, editorView, bytes.data(), uint32_t(bytes.size()), notice)) {
+    ChangeCapture change = beginChange(editorView.cursorOffset, bytes.size(), bytes.size());
+    const bool pasted = pasteOverBytes(editorDocument, editorView, bytes.data(), uint32_t(bytes.size()), notice);
+    endChange(change);
+    if (!pasted) {
         showNotice(notice);
         return;
     }

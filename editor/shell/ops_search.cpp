@@ -5,6 +5,7 @@
 #include "operations/search.h"
 #include "ops_dialogs.h"
 #include "paint.h"
+#include "undo_commands.h"
 
 SearchSettings searchSettings;
 SearchState searchState;
@@ -132,6 +133,14 @@ void hookRepaint(void*)
 
 void hookNotFound(void*) { messageBox("Not Found!", "Search", IconWarning, ButtonsOk, true); }
 
+// Each replacement the user answered Yes to is a step of its own.
+void hookChanging(void* context, uint32_t offset, uint32_t count, uint32_t newCount)
+{
+    *static_cast<ChangeCapture*>(context) = beginChange(offset, count, newCount);
+}
+
+void hookChanged(void* context) { endChange(*static_cast<ChangeCapture*>(context)); }
+
 void run()
 {
     SearchHooks hooks;
@@ -140,8 +149,21 @@ void run()
     hooks.askReplace = hookAskReplace;
     hooks.repaint = hookRepaint;
     hooks.notFound = hookNotFound;
+    ChangeCapture change;
+    hooks.context = &change;
+    hooks.changing = hookChanging;
+    hooks.changed = hookChanged;
+    // Replace All without the prompt is one step, however many matches it replaces.
+    const bool replacingAll = searchState.replaceMode == 1 && !searchSettings.promptToReplace;
+    StepRecorder recorder;
+    if (replacingAll) {
+        beginRecordedRun(recorder, searchState.replacement, uint32_t(searchState.replacementLength));
+        hooks.recorder = &recorder;
+    }
     SearchRunResult result =
         runSearch(editorDocument, searchState, searchSettings, editorView.selectionEnd, hooks);
+    // A run that replaced something changed the document; one out of memory changed nothing.
+    if (replacingAll) endRecordedRun(recorder, result.replacements > 0 && !result.outOfMemory);
     updateRowCount(editorView, editorDocument.size);
     // Replacing may have shortened the document under the cursor.
     if (editorView.cursorOffset > editorDocument.size - 1) moveCursor(MoveEnd);

@@ -229,10 +229,14 @@ void drawStatusBar()
     textAt(27, row, formatText("[%s]", v.asciiEditMode ? f.emptyEntry : v.pendingDigits), colourRed,
            colourWhite);
     textAt(38, row, editorDocument.modified ? "Mod" : "   ", colourRed, colourWhite);
-    textAt(43, row,
-           formatText(editorDocument.insertMode ? "Size:%-8ld      " : "Size:%-8ld FIXED",
-                      long(editorDocument.size)),
-           colourBlue, colourWhite);
+    // Once, after a change too big for the undo history, the note stands in the size's place.
+    if (editorWindow.undoLostNote)
+        textAt(43, row, "Too big to undo    ", colourRed, colourWhite);
+    else
+        textAt(43, row,
+               formatText(editorDocument.insertMode ? "Size:%-8ld      " : "Size:%-8ld FIXED",
+                          long(editorDocument.size)),
+               colourBlue, colourWhite);
 }
 
 void updateScrollPos()

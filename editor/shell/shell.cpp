@@ -15,6 +15,7 @@
 #include "goto_width_dialogs.h"
 #include "navigation.h"
 #include "paint.h"
+#include "undo_commands.h"
 #include "value_boxes.h"
 
 Document editorDocument;
@@ -46,6 +47,7 @@ void resetEditor()
     editorWindow = WindowState();
     gotoState = GotoState();
     gotoTarget = 0;
+    resetHistory(editorHistory, true);
     resetChoosers();
 }
 
@@ -109,6 +111,7 @@ int editorMain(const std::string& argument)
         return 0;
     }
     editorDocument.title = title;
+    resetHistory(editorHistory, true);
     updateRowCount(editorView, editorDocument.size);
 
     WindowSetup setup{"VANtrel - " + editorDocument.path, 42, 6, 713, 475, mainMenu, mainMenuCount};
@@ -122,6 +125,7 @@ void onCreate()
     setScrollRange(0, 10000);
     createValueBoxes();
     updateMenuChecks();
+    updateUndoMenu();
     registerClipboardFormat();
 }
 

@@ -370,7 +370,11 @@ TEST(Replace, OnePassEqualsStepByStepOnRandomDocuments)
             begin(fast, fs, s, 1, cursor, a, b);
             ss = fs;
             Recorder r;
-            SearchRunResult result = runSearch(fast, fs, s, b, hooksFor(r));
+            SearchHooks hooks = hooksFor(r);
+            StepRecorder step;
+            startRecorder(step, UINT64_MAX, fs.replacement, uint32_t(fs.replacementLength));
+            hooks.recorder = &step;
+            SearchRunResult result = runSearch(fast, fs, s, b, hooks);
             int expected = referenceReplaceAll(slow, ss, s, b);
             std::string what = std::string(shape.name) + ": " + text + " find " + s.findText + " new " +
                                s.newText + " dir " + std::to_string(s.direction) + " scope " + std::to_string(s.scope) + " origin " +
@@ -384,6 +388,16 @@ TEST(Replace, OnePassEqualsStepByStepOnRandomDocuments)
             ASSERT_EQ(fast.modified, slow.modified) << what;
             ASSERT_EQ(r.notFound, expected == 0 ? 1 : 0) << what;
             if (expected > 1) ++(s.direction == SearchForward ? forwardRuns : backwardRuns);
+
+            // The step the run recorded takes the document back in one pass, and again forward.
+            if (expected > 0) {
+                finishRecorder(step);
+                ASSERT_FALSE(step.overflow) << what;
+                ASSERT_TRUE(applyStep(fast, step.step, false)) << what;
+                ASSERT_EQ(bytesOf(fast), text) << what;
+                ASSERT_TRUE(applyStep(fast, step.step, true)) << what;
+                ASSERT_EQ(bytesOf(fast), bytesOf(slow)) << what;
+            }
 
             // Prompting and answering Yes every time walks the same matches one scan at a time.
             Document asked;

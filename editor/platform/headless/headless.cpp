@@ -56,6 +56,9 @@ bool createMainWindow(const WindowSetup& setup)
 {
     Headless& h = hl();
     h.exists = true;
+    // A new window has an event loop of its own to run.
+    h.quit = false;
+    h.exitCode = 0;
     h.minimised = false;
     h.caption = setup.caption;
     h.menu.assign(setup.menu, setup.menu + setup.menuCount);

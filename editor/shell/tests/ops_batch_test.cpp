@@ -49,6 +49,34 @@ TEST_F(OpsBatchTest, ReplaceAllAndSave)
     EXPECT_EQ(readText(file), "xyzxyz-xyzxyz");
 }
 
+// Undo and Redo by key and by command number (40010 Undo, 40011 Redo).
+TEST_F(OpsBatchTest, UndoAndRedoByKeyAndCommandNumber)
+{
+    const std::string replaceThenMore = std::string(variableLength) +
+                                        "dialog Replace text 101 ab\n"
+                                        "dialog Replace text 123 xyz\n"
+                                        "dialog Replace check 103\ndialog Replace check 106\n"
+                                        "dialog Replace check 110\ndialog Replace check 121\n"
+                                        "dialog Replace check 515\ndialog Replace uncheck 124\n"
+                                        "dialog Replace ok\n"
+                                        "key Alt+R\n"
+                                        "key Ins\n"
+                                        "key Ctrl+Z Ctrl+Z\n"  // the insert, then the whole replace
+                                        "key Ctrl+Y\n"         // the replace again
+                                        "command 40010\ncommand 40011\n"
+                                        "key Ctrl+Z Ctrl+Shift+Z\n";
+    struct Case { const char* ending; const char* saved; };
+    const Case cases[] = {
+        {"", "xyzxyz-xyzxyz"},
+        {"command 40010\n", "abab-abab"},
+    };
+    for (const Case& c : cases) {
+        std::string file = writeFile("u.bin", text("abab-abab"));
+        EXPECT_EQ(runScript(replaceThenMore + c.ending + "key F2\n", file), 0) << output;
+        EXPECT_EQ(readText(file), c.saved) << c.ending;
+    }
+}
+
 TEST_F(OpsBatchTest, FloatsReadOnlyDecimalNumbers)
 {
     // Eight 0x11 bytes, little-endian values. "0x10" reads 0 and "inf" or "nan"

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
@@ -221,6 +222,53 @@ TEST(QtEditor, AcceleratorsWinOverMenuMnemonics) {
         qtMainWindow()->close();
     });
     EXPECT_EQ(editorMain(file.string()), 0);
+}
+
+// The menu item of a command, found by its text.
+QAction* menuAction(const QString& text) {
+    for (QAction* title : qtMainWindow()->menuBar()->actions())
+        if (title->menu())
+            for (QAction* a : title->menu()->actions())
+                if (a->text() == text) return a;
+    return nullptr;
+}
+
+TEST(QtEditor, CtrlZUndoesAndCtrlYRedoes) {
+    Workspace ws;
+    const fs::path file = ws.write("undo.bin", counting(16));
+
+    QTimer::singleShot(0, [&] {
+        settle();
+        QWidget* s = surface();
+        QAction* undo = menuAction(QStringLiteral("&Undo\tCtrl+Z"));
+        QAction* redo = menuAction(QStringLiteral("&Redo\tCtrl+Y"));
+        ASSERT_NE(undo, nullptr);
+        ASSERT_NE(redo, nullptr);
+        EXPECT_FALSE(undo->isEnabled());
+
+        QTest::keyClicks(s, "abcd");
+        EXPECT_EQ(editorDocument.data[1], 0xCD);
+        EXPECT_TRUE(undo->isEnabled());
+        QTest::keyClick(s, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(editorDocument.data[0], 0x00);
+        EXPECT_EQ(editorDocument.data[1], 0x01);
+        EXPECT_FALSE(editorDocument.modified);
+        EXPECT_FALSE(undo->isEnabled());
+        EXPECT_TRUE(redo->isEnabled());
+        QTest::keyClick(s, Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_EQ(editorDocument.data[0], 0xAB);
+        EXPECT_EQ(editorDocument.data[1], 0xCD);
+        QTest::keyClick(s, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(s, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(editorDocument.data[0], 0xAB);
+        EXPECT_TRUE(editorDocument.modified);
+
+        // Close without saving.
+        whenModalOpens([](QWidget* box) { qobject_cast<QMessageBox*>(box)->button(QMessageBox::No)->click(); });
+        qtMainWindow()->close();
+    });
+    EXPECT_EQ(editorMain(file.string()), 0);
+    EXPECT_EQ(Workspace::read(file), counting(16));
 }
 
 TEST(QtEditor, MouseScrollBarAndTextColumnTyping) {
