@@ -356,7 +356,7 @@ void recordBelow(StepRecorder& recorder, uint32_t offset, const uint8_t* removed
             if (!s.edits.empty() && before == s.edits.back().offset) {
                 const HistoryEdit e = s.edits.back();
                 gone.insert(gone.end(), s.removed.end() - e.removedLength, s.removed.end());
-                s.removed.resize(s.removed.size() - e.removedLength);
+                s.removed.erase(s.removed.end() - e.removedLength, s.removed.end());
                 const uint64_t covered = std::min<uint64_t>(end - at, e.insertedLength);
                 put.insert(put.end(), s.inserted.begin() + e.insertedAt + covered,
                            s.inserted.begin() + e.insertedAt + e.insertedLength);
