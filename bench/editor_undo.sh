@@ -18,12 +18,8 @@ runs=${1:-5}
 mib=${2:-64}
 count=${3:-1000000}
 big_mib=${4:-1024}
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-if ! log=$(cmake --build build/release -j 2 --target vantrel-batch editor_ops_bench 2>&1); then
-  echo "$log" >&2
-  exit 1
-fi
-batch=$PWD/build/release/bin/vantrel-batch
+. bench/editor_lib.sh
+build_release vantrel-batch editor_ops_bench
 work=$(mktemp -d /tmp/vantrel-undo-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 export LC_ALL=C
@@ -51,15 +47,6 @@ replace_script() {
     if [ -n "$2" ] && { [ "$3" = 0 ] || [ "$4" = 1 ]; } && [ "$5" = 0 ]; then echo "answer no"; fi
     echo "close"
   } >"$1"
-}
-
-seconds() { # wall time of a shell command
-  local t0 t1
-  sync
-  t0=$EPOCHREALTIME
-  bash -c "$1" >/dev/null
-  t1=$EPOCHREALTIME
-  awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }'
 }
 
 results=$work/results.txt
@@ -97,7 +84,7 @@ for new in ABCDEFGH XY; do
       script=$work/$step-$new.txt
       [ "$step" = load ] && script=$work/load.txt
       rm -f "$VANTREL_INI"
-      echo "$step-$new|$(seconds "'$batch' '$script' '$input'")" >>"$results"
+      echo "$step-$new|$(seconds "'$batch' '$script' '$input'" /dev/null)" >>"$results"
     done
   done
 done
@@ -110,8 +97,7 @@ for new in ABCDEFGH XY; do
   undo=$(minus "$(median "undo-$new")" "$(median "replace-$new")")
   redo=$(minus "$(median "redo-$new")" "$(median "undo-$new")")
   printf '%-18s %8s %8s %8s %8s %14s %14s\n' "$new" "$load" "$replace" "$undo" "$redo" \
-    "$(awk -v a="$undo" -v b="$replace" 'BEGIN { printf "%.2f", a / b }')" \
-    "$(awk -v a="$redo" -v b="$replace" 'BEGIN { printf "%.2f", a / b }')"
+    "$(ratio "$undo" "$replace")" "$(ratio "$redo" "$replace")"
 done
 rm -f "$input"
 
@@ -131,7 +117,7 @@ else
   for _ in $(seq "$runs"); do
     for step in load insert undo; do
       rm -f "$VANTREL_INI"
-      echo "big-$step|$(seconds "'$batch' '$work/big-$step.txt' '$big'")" >>"$results"
+      echo "big-$step|$(seconds "'$batch' '$work/big-$step.txt' '$big'" /dev/null)" >>"$results"
     done
   done
   load=$(median big-load)
