@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <thread>
 #include <vector>
@@ -27,29 +28,49 @@ void afficher_ligne(int ligne, int hauteur) {
 
 void annoncer_verification() { std::printf("\nVerification des resultats\n"); }
 
-void ecrire_images(std::vector<int>& disparite, const std::vector<int>& gris, const Description& d,
+void ecrire_images(const std::vector<int>& disparite, const int* gris, const Description& d,
                    const std::vector<uint8_t>& entete) {
     const size_t n = nombre_pixels(d);
     const Plage p = plage(disparite.data(), n);
     std::printf("max = %d\n", p.max);
     std::printf("min = %d\n", p.min);
     Sorties s;
-    ecriture_ou_quitter(s, ecrire_table(s, CHEMIN_DISPARITE, n, disparite.data()), CHEMIN_DISPARITE);
-    mettre_a_l_echelle(disparite.data(), n, p);
-    std::vector<uint8_t> image = image_masque(disparite.data(), d.largeur, d.hauteur, entete);
-    ecriture_ou_quitter(s, ecrire_fichier(s, CHEMIN_MASQUE, image.data(), image.size()), CHEMIN_MASQUE);
-    image = image_couleurs(disparite.data(), gris.data(), d.largeur, d.hauteur, entete);
-    ecriture_ou_quitter(s, ecrire_fichier(s, CHEMIN_COULEURS, image.data(), image.size()), CHEMIN_COULEURS);
+    // The table goes out from a second thread while the pictures are drawn
+    // from a scaled copy; only that thread touches the outputs until it ends.
+    bool table_ecrite = false;
+    std::thread ecrivain([&]() {
+        try {
+            table_ecrite = ecrire_table(s, CHEMIN_DISPARITE, n, disparite.data());
+        } catch (...) {  // out of memory: the table is reported as not written
+        }
+    });
+    std::vector<uint8_t> masque, couleurs;
+    try {
+        std::vector<int> echelle(disparite);
+        mettre_a_l_echelle(echelle.data(), n, p);
+        masque = image_masque(echelle.data(), d.largeur, d.hauteur, entete);
+        couleurs = image_couleurs(echelle.data(), gris, d.largeur, d.hauteur, entete);
+    } catch (...) {  // the set removes the table's temporary file
+        ecrivain.join();
+        throw;
+    }
+    ecrivain.join();
+    ecriture_ou_quitter(s, table_ecrite, CHEMIN_DISPARITE);
+    ecriture_ou_quitter(s, ecrire_fichier(s, CHEMIN_MASQUE, masque.data(), masque.size()), CHEMIN_MASQUE);
+    ecriture_ou_quitter(s, ecrire_fichier(s, CHEMIN_COULEURS, couleurs.data(), couleurs.size()), CHEMIN_COULEURS);
     valider_ou_quitter(s);
 }
+
+// A table of the workspace, largeur*hauteur values.
+using Table = std::unique_ptr<int[]>;
 
 // Reads the nine tables and the second contours, spread over the
 // processors; a missing or short table stops the program with the message
 // of the first one in reading order.
-void lire_tables(std::vector<int> (&tables)[NOMBRE_TABLES], std::vector<int>& contours2, size_t n) {
+void lire_tables(Table (&tables)[NOMBRE_TABLES], Table& contours2, size_t n) {
     constexpr int TOUTES = NOMBRE_TABLES + 1;
     const char* chemins[TOUTES];
-    std::vector<int>* valeurs[TOUTES];
+    Table* valeurs[TOUTES];
     for (int k = 0; k < NOMBRE_TABLES; ++k) {
         chemins[k] = TABLES_ETAPE4[k];
         valeurs[k] = &tables[k];
@@ -59,14 +80,14 @@ void lire_tables(std::vector<int> (&tables)[NOMBRE_TABLES], std::vector<int>& co
     bool lue[TOUTES] = {};
     std::atomic<bool> manque_memoire{false};
     std::atomic<int> suivante{0};
-    // Each reader sizes the tables it reads, so that their pages are
+    // Each reader allocates the tables it reads, so that their pages are
     // touched in parallel, and reads every file through one buffer.
     auto lecteur = [&]() {
         try {
             std::vector<char> tampon;
             for (int k; (k = suivante.fetch_add(1)) < TOUTES;) {
-                valeurs[k]->resize(n);
-                lue[k] = lire_table(chemins[k], n, valeurs[k]->data(), tampon);
+                *valeurs[k] = Table(new int[n]);  // not zeroed: the reader fills every value or fails
+                lue[k] = lire_table(chemins[k], n, valeurs[k]->get(), tampon);
             }
         } catch (...) {  // out of memory: main reports it once every reader is done
             manque_memoire = true;
@@ -79,7 +100,7 @@ void lire_tables(std::vector<int> (&tables)[NOMBRE_TABLES], std::vector<int>& co
     for (std::thread& f : groupe) f.join();
     if (manque_memoire) throw std::bad_alloc();
     for (int k = 0; k < TOUTES; ++k)
-        if (!lue[k]) table_ou_quitter(chemins[k], n, valeurs[k]->data());
+        if (!lue[k]) table_ou_quitter(chemins[k], n, valeurs[k]->get());
 }
 
 }  // namespace
@@ -89,8 +110,8 @@ int main() try {
     Description d;
     description_ou_quitter(d);
     const size_t n = nombre_pixels(d);
-    std::vector<int> tables[NOMBRE_TABLES];
-    std::vector<int> contours2;
+    Table tables[NOMBRE_TABLES];
+    Table contours2;
     lire_tables(tables, contours2, n);
     std::vector<uint8_t> entete;
     entete_ou_quitter(longueur_entete(d), entete);
@@ -98,20 +119,20 @@ int main() try {
 
     std::printf("                       ETAPE 4\n");
     std::printf("        Trouver les correspondances\n\n");
-    exclure_bords(tables[KG].data(), d.largeur, d.hauteur);
+    exclure_bords(tables[KG].get(), d.largeur, d.hauteur);
 
-    const Canaux canaux{tables[RG].data(), tables[RD].data(), tables[VG].data(),
-                        tables[VD].data(), tables[BG].data(), tables[BD].data()};
+    const Canaux canaux{tables[RG].get(), tables[RD].get(), tables[VG].get(),
+                        tables[VD].get(), tables[BG].get(), tables[BD].get()};
     Reglages reglages;
     reglages.ligne_finie = afficher_ligne;
     reglages.entre_passes = annoncer_verification;
     std::printf("correlation des 2 images\n");
-    apparier(canaux, tables[KG].data(), tables[KD].data(), d.largeur, d.hauteur, disparite.data(), reglages);
+    apparier(canaux, tables[KG].get(), tables[KD].get(), d.largeur, d.hauteur, disparite.data(), reglages);
 
     std::printf("\n        Creation de l'image finale\n");
     filtrer_valeurs_isolees(disparite.data(), d.largeur, d.hauteur);
-    masquer_contours(disparite.data(), contours2.data(), n);
-    ecrire_images(disparite, tables[NG], d, entete);
+    masquer_contours(disparite.data(), contours2.get(), n);
+    ecrire_images(disparite, tables[NG].get(), d, entete);
     std::printf("Fin Partie 4 \n\n");
     return 0;
 } catch (...) {
