@@ -6,6 +6,10 @@
 #include <cstring>
 #include <filesystem>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 int champ_entete(const uint8_t* octets, int nombre) {
     int valeur = octets[0] + 256 * octets[1];
     if (nombre > 2) valeur += 65536 * octets[2];
@@ -51,12 +55,90 @@ static bool est_blanc(char c) {
     return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';  // \t \n \v \f \r
 }
 
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+// The value of `longueur` (1 to 4) digits in the low bytes of `t`, each
+// already 0..9: moved to the top of 32 bits, most significant first, then
+// pairs b0*10+b1 and b2*10+b3, then the two pairs.
+static inline int valeur_courte(uint32_t t, unsigned longueur) {
+    const uint32_t y = t << (8 * (4 - longueur));
+    const uint32_t z = (y * 10 + (y >> 8)) & 0x00FF00FFu;
+    return static_cast<int>((z & 0xFF) * 100 + (z >> 16));
+}
+#endif
+
+#if defined(__SSE2__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+// One bit per byte of p[0..63]: the digits, and the white space of "%d".
+static inline void classer_64(const char* p, uint64_t& chiffres, uint64_t& blancs) {
+    chiffres = blancs = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        const __m128i c = _mm_sub_epi8(b, _mm_set1_epi8('0'));
+        const __m128i est_chiffre = _mm_cmpeq_epi8(_mm_min_epu8(c, _mm_set1_epi8(9)), c);
+        const __m128i t = _mm_sub_epi8(b, _mm_set1_epi8('\t'));
+        const __m128i est_blanc =
+            _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(4)), t), _mm_cmpeq_epi8(b, _mm_set1_epi8(' ')));
+        chiffres |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(est_chiffre))) << (16 * k);
+        blancs |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(est_blanc))) << (16 * k);
+    }
+}
+
+// Reads the numbers of one to four digits that lie whole in the next 64
+// bytes, from masks of the bytes; every position is known before any value
+// is read, so the numbers do not wait on one another. p is at the start of
+// a number or at a byte that is no digit; `fin - p` is at least 68. Stops
+// before a byte that is neither digit nor white space, a longer number, or
+// a number that runs past the 64 bytes, and leaves those to the caller.
+static const char* analyser_bloc(const char* p, size_t nombre, int* tableau, size_t& lus) {
+    uint64_t chiffres, blancs;
+    classer_64(p, chiffres, blancs);
+    const uint64_t autres = ~(chiffres | blancs);
+    // Only bytes before the first other byte count; a number that reaches
+    // the last byte may go on past it.
+    uint64_t valides = autres ? (uint64_t{1} << __builtin_ctzll(autres)) - 1 : ~uint64_t{0};
+    const unsigned limite = autres ? static_cast<unsigned>(__builtin_ctzll(autres)) : 64;
+    chiffres &= valides;
+    uint64_t debuts = chiffres & ~(chiffres << 1);
+    uint64_t fins = chiffres & ~(chiffres >> 1);
+    if (limite == 64) fins &= ~(uint64_t{1} << 63);  // the byte after is unknown
+    unsigned suite = limite;  // where the caller goes on
+    while (debuts) {
+        const unsigned debut = static_cast<unsigned>(__builtin_ctzll(debuts));
+        if (!fins) {  // runs to the end of the block: left to the next one
+            suite = debut;
+            break;
+        }
+        const unsigned fin_nombre = static_cast<unsigned>(__builtin_ctzll(fins));
+        const unsigned longueur = fin_nombre - debut + 1;
+        if (longueur > 4) {
+            suite = debut;
+            break;
+        }
+        uint32_t v;
+        std::memcpy(&v, p + debut, 4);
+        tableau[lus++] = valeur_courte(v ^ 0x30303030u, longueur);
+        if (lus == nombre) return p + fin_nombre + 1;
+        debuts &= debuts - 1;
+        fins &= fins - 1;
+    }
+    return p + suite;
+}
+#endif
+
 // Parses up to `nombre` integers the way repeated "%d" conversions would;
 // returns how many were read before the end or the first token that is not
 // a number.
 static size_t analyser_entiers(const char* p, const char* fin, size_t nombre, int* tableau) {
     size_t lus = 0;
     while (lus < nombre) {
+#if defined(__SSE2__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        if (fin - p >= 68) {
+            const char* suite = analyser_bloc(p, nombre, tableau, lus);
+            if (suite != p) {
+                p = suite;
+                continue;
+            }
+        }
+#endif
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
         // The tables' usual content, one to four digits and a line end,
         // read eight bytes at a time without a branch on the length.
@@ -67,11 +149,7 @@ static size_t analyser_entiers(const char* p, const char* fin, size_t nombre, in
             const uint64_t autres = (((t & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u) | t) & 0x8080808080808080u;
             const unsigned longueur = autres ? static_cast<unsigned>(__builtin_ctzll(autres)) >> 3 : 8;
             if (longueur - 1 < 4) {
-                // The digits moved to the top of 32 bits, most significant first:
-                // pairs b0*10+b1 and b2*10+b3, then the two pairs.
-                const uint32_t y = static_cast<uint32_t>(t) << (8 * (4 - longueur));
-                const uint32_t z = (y * 10 + (y >> 8)) & 0x00FF00FFu;
-                tableau[lus++] = static_cast<int>((z & 0xFF) * 100 + (z >> 16));
+                tableau[lus++] = valeur_courte(static_cast<uint32_t>(t), longueur);
                 p += longueur;
                 p += est_blanc(*p);  // the byte after the digits is one of the eight
                 continue;

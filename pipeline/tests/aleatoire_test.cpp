@@ -66,7 +66,8 @@ TEST(Aleatoire, TablesReadLikeRepeatedPercentD) {
     for (int essai = 0; essai < 1000; ++essai) {
         const std::string& alphabet = alphabets[essai % 2];
         std::string texte;
-        const size_t longueur = alea() % 40;
+        // Long texts reach the readers' paths for whole blocks of 64 bytes.
+        const size_t longueur = alea() % (essai % 4 < 2 ? 40 : 400);
         int chiffres = 0;
         for (size_t i = 0; i < longueur; ++i) {
             char c = alphabet[alea() % alphabet.size()];
