@@ -94,9 +94,8 @@ static const char* analyser_bloc(const char* p, size_t nombre, int* tableau, siz
     const uint64_t autres = ~(chiffres | blancs);
     // Only bytes before the first other byte count; a number that reaches
     // the last byte may go on past it.
-    uint64_t valides = autres ? (uint64_t{1} << __builtin_ctzll(autres)) - 1 : ~uint64_t{0};
     const unsigned limite = autres ? static_cast<unsigned>(__builtin_ctzll(autres)) : 64;
-    chiffres &= valides;
+    if (limite < 64) chiffres &= (uint64_t{1} << limite) - 1;
     uint64_t debuts = chiffres & ~(chiffres << 1);
     uint64_t fins = chiffres & ~(chiffres >> 1);
     if (limite == 64) fins &= ~(uint64_t{1} << 63);  // the byte after is unknown
@@ -162,21 +161,6 @@ static size_t analyser_entiers(const char* p, const char* fin, size_t nombre, in
 #endif
         while (p < fin && est_blanc(*p)) ++p;
         if (p == fin) break;
-        // One to three digits, the tables' usual content, are read without
-        // branches that depend on the length.
-        if (fin - p >= 4) {
-            const unsigned c0 = static_cast<unsigned char>(p[0]) - '0', c1 = static_cast<unsigned char>(p[1]) - '0';
-            const unsigned c2 = static_cast<unsigned char>(p[2]) - '0', c3 = static_cast<unsigned char>(p[3]) - '0';
-            const bool deux = c1 < 10, trois = deux && c2 < 10;
-            if (c0 < 10 && !(trois && c3 < 10)) {
-                unsigned v = c0;
-                v = deux ? v * 10 + c1 : v;
-                v = trois ? v * 10 + c2 : v;
-                tableau[lus++] = static_cast<int>(v);
-                p += 1 + deux + trois;
-                continue;
-            }
-        }
         // Numbers of up to 9 digits cannot overflow: read them directly;
         // longer ones go to from_chars.
         const char* q = p;
