@@ -221,22 +221,10 @@ void transposer_8(const int16_t* termes, size_t pas, int k0, int16_t* fenetres) 
     }
 }
 
-// The blocks of a row are stored stage by stage: first term pairs 0..7 of
-// every block, then pairs 8..15 of every block, and so on, so that a stage
-// reads one contiguous run. Where term pair t of block b starts, with
-// `places` candidate places in the row:
-size_t place_bloc(int b, int t, int places) {
-    int s = 0;
-    while (t >= FINS[s + 1]) ++s;
-    return static_cast<size_t>(FINS[s]) * static_cast<size_t>(places) +
-           (static_cast<size_t>(b) * static_cast<size_t>(FINS[s + 1] - FINS[s]) + static_cast<size_t>(t - FINS[s])) * BLOC;
-}
-
-// Interleaves the windows of 16 candidates (UTILES values each) into block
-// b: term pair t of candidate k at blocs[place_bloc(b, t, places) + k], the
-// first term in the low half. On x86 two consecutive int16 already form that
-// int32.
-void remplir_bloc(const int16_t* const sources[BLOC], int32_t* blocs, int b, int places) {
+// Interleaves the windows of 16 candidates (UTILES values each) into a
+// block: term pair t of candidate k at bloc[t * BLOC + k], the first term in
+// the low half. On x86 two consecutive int16 already form that int32.
+void remplir_bloc(const int16_t* const sources[BLOC], int32_t* bloc) {
 #ifdef CORRELATION_X86
     for (int k0 = 0; k0 < BLOC; k0 += 4)
         for (int t0 = 0; t0 < PAIRES; t0 += 4) {
@@ -246,12 +234,11 @@ void remplir_bloc(const int16_t* const sources[BLOC], int32_t* blocs, int b, int
             const __m128i a2 = _mm_unpackhi_epi32(r[0], r[1]), a3 = _mm_unpackhi_epi32(r[2], r[3]);
             const __m128i c[4] = {_mm_unpacklo_epi64(a0, a1), _mm_unpackhi_epi64(a0, a1), _mm_unpacklo_epi64(a2, a3),
                                   _mm_unpackhi_epi64(a2, a3)};
-            int32_t* bloc = blocs + place_bloc(b, t0, places);  // groups of 4 pairs never straddle two stages
-            for (int j = 0; j < 4; ++j) _mm_storeu_si128(reinterpret_cast<__m128i*>(bloc + j * BLOC + k0), c[j]);
+            for (int j = 0; j < 4; ++j) _mm_storeu_si128(reinterpret_cast<__m128i*>(bloc + (t0 + j) * BLOC + k0), c[j]);
         }
 #else
     for (int k = 0; k < BLOC; ++k)
-        for (int t = 0; t < PAIRES; ++t) blocs[place_bloc(b, t, places) + k] = paire(sources[k][2 * t], sources[k][2 * t + 1]);
+        for (int t = 0; t < PAIRES; ++t) bloc[t * BLOC + k] = paire(sources[k][2 * t], sources[k][2 * t + 1]);
 #endif
 }
 
@@ -304,10 +291,6 @@ struct Atelier {
         fenetres.resize(places * UTILES);
     }
     int nombre_blocs() const { return (nombre + BLOC - 1) / BLOC; }
-    // The part of the blocks that stage s reads.
-    const int32_t* blocs_etape(int s) const {
-        return blocs.data() + static_cast<size_t>(FINS[s]) * static_cast<size_t>(nombre_blocs() * BLOC);
-    }
 
     // Stores the windows of the row starting at linear index `ligne` as the
     // candidates: the columns listed in `choix` (`nombre` of them), or all
@@ -379,7 +362,7 @@ struct Atelier {
                 const int p = b * BLOC + k;
                 sources[k] = p < n ? fenetres.data() + static_cast<size_t>(origine[static_cast<size_t>(p)]) * UTILES : VIDE;
             }
-            remplir_bloc(sources, blocs.data(), b, places);
+            remplir_bloc(sources, blocs.data() + static_cast<size_t>(b) * PAIRES * BLOC);
         }
     }
     // Makes the window at `indice` the query.
@@ -429,7 +412,7 @@ struct Atelier {
         comptes.premiere_etape += vivants * BLOC;
         int32_t* minima = minima_blocs.data();
         if (vivants > 0) {
-            noyau(Etape{requete, blocs_etape(0), FINS[0], FINS[1], normes[0].data(), normes_requete[0], 0, false, minima},
+            noyau(Etape{requete, blocs.data(), FINS[0], FINS[1], normes[0].data(), normes_requete[0], 0, false, minima},
                   liste.data(), vivants, produits.data());
             const int32_t second = cout_de(premier_plus_bas(0, vivants));
             if (second < seuil) {
@@ -447,7 +430,7 @@ struct Atelier {
             vivants += minima[b] <= seuil;
         }
         for (int s = 1; s < ETAPES; ++s)
-            vivants = noyau(Etape{requete, blocs_etape(s), FINS[s], FINS[s + 1], normes[s].data(), normes_requete[s],
+            vivants = noyau(Etape{requete, blocs.data(), FINS[s], FINS[s + 1], normes[s].data(), normes_requete[s],
                                   seuil, true, nullptr},
                             liste.data(), vivants, produits.data());
         comptes.complets += vivants * BLOC;

@@ -1,7 +1,6 @@
 #include "noyaux.h"
 
 #include <algorithm>
-#include <cstddef>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -22,10 +21,7 @@ bool conclure_scalaire(const Etape& e, int b, const int32_t* s) {
     return conclure(e, b, m);
 }
 
-// Term pairs of block b, indexed by t * BLOC for t in t0..t1-1.
-const int32_t* bloc(const Etape& e, int b) {
-    return e.blocs + (static_cast<ptrdiff_t>(b) * (e.t1 - e.t0) - e.t0) * BLOC;
-}
+const int32_t* bloc(const Etape& e, int b) { return e.blocs + static_cast<size_t>(b) * PAIRES * BLOC; }
 
 int etape_scalaire(const Etape& e, int* liste, int nombre, int32_t* produits) {
     int gardes = 0;

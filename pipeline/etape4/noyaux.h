@@ -24,8 +24,6 @@ constexpr int32_t NORME_VIDE = 1 << 30;  // pads a block: never the best
 // of blocks kept, compacted at the front of `liste`.
 struct Etape {
     const int32_t* requete;  // 36 term pairs, two 16-bit values per int32
-    // The stage's part of the blocks: term pairs t0..t1-1 of every block,
-    // block after block, (t1 - t0) * BLOC values each.
     const int32_t* blocs;
     int t0, t1;
     const int32_t* normes;  // partial norms of the candidates
