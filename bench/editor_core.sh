@@ -23,9 +23,7 @@ if [ "$free_kib" -lt "$need_kib" ]; then
 fi
 . bench/editor_lib.sh
 build_release vantrel-batch editor_core_bench
-work=$(mktemp -d /tmp/vantrel-bench-XXXXXX)
-trap 'rm -rf "$work"' EXIT
-export VANTREL_INI=$work/vantrel.ini
+make_work core
 input=$work/input.bin
 head -c $((mib * 1024 * 1024)) /dev/urandom >"$input"
 sync

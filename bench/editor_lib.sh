@@ -13,6 +13,14 @@ build_release() {
   batch=$PWD/build/release/bin/vantrel-batch
 }
 
+# A scratch folder for the run in $work, removed at exit, holding the
+# settings file the editor reads and writes.
+make_work() {
+  work=$(mktemp -d "/tmp/vantrel-$1-bench-XXXXXX")
+  trap 'rm -rf "$work"' EXIT
+  export VANTREL_INI=$work/vantrel.ini
+}
+
 seconds() { # wall time of a shell command, its output to file $2
   local t0 t1
   sync  # earlier runs' writes are not left to this one

@@ -16,10 +16,8 @@ runs=${2:-3}
 . bench/editor_lib.sh
 build_release vantrel-batch editor_ops_bench
 bench=$PWD/build/release/bin/editor_ops_bench
-work=$(mktemp -d /tmp/vantrel-ops-bench-XXXXXX)
-trap 'rm -rf "$work"' EXIT
+make_work ops
 export LC_ALL=C
-export VANTREL_INI=$work/vantrel.ini
 
 "$bench" make "$work/big.bin" "$mib"
 "$bench" matches "$work/matches.bin" 64 1000000

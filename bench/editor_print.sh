@@ -14,9 +14,7 @@ mib=${1:-64}
 runs=${2:-3}
 . bench/editor_lib.sh
 build_release vantrel-batch editor_print_bench
-work=$(mktemp -d /tmp/vantrel-print-bench-XXXXXX)
-trap 'rm -rf "$work"' EXIT
-export VANTREL_INI=$work/vantrel.ini
+make_work print
 input=$work/input.bin
 head -c $((mib * 1024 * 1024)) /dev/urandom >"$input"
 printf 'dialog HexPrint check 108\ndialog HexPrint ok\nchooser %s\ncommand 506\nclose\n' "$work/printed.txt" \

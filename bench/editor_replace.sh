@@ -16,10 +16,8 @@ mib=${2:-64}
 count=${3:-1000000}
 . bench/editor_lib.sh
 build_release vantrel-batch editor_ops_bench
-work=$(mktemp -d /tmp/vantrel-replace-bench-XXXXXX)
-trap 'rm -rf "$work"' EXIT
+make_work replace
 export LC_ALL=C
-export VANTREL_INI=$work/vantrel.ini
 
 input=$work/input.bin
 build/release/bin/editor_ops_bench matches "$input" "$mib" "$count"

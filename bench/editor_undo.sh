@@ -20,10 +20,8 @@ count=${3:-1000000}
 big_mib=${4:-1024}
 . bench/editor_lib.sh
 build_release vantrel-batch editor_ops_bench
-work=$(mktemp -d /tmp/vantrel-undo-bench-XXXXXX)
-trap 'rm -rf "$work"' EXIT
+make_work undo
 export LC_ALL=C
-export VANTREL_INI=$work/vantrel.ini
 
 input=$work/input.bin
 build/release/bin/editor_ops_bench matches "$input" "$mib" "$count"
