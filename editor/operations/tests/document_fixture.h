@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/document.h"
+#include "operations/export_ascii.h"
 
 // Replaces the document's bytes with `bytes`, unmodified, length unlocked
 // unless `insertMode` is false.
@@ -43,4 +44,15 @@ inline void writeFileBytes(const std::string& path, const std::string& bytes)
 {
     std::ofstream f(path, std::ios::binary);
     f << bytes;
+}
+
+// Export settings for count bytes as unsigned decimal numbers, `columns` to a row.
+inline ExportSettings u8Settings(int32_t count, int32_t columns)
+{
+    ExportSettings s;
+    s.format = 113;
+    s.unit = 1;
+    s.count = count;
+    s.columns = columns;
+    return s;
 }

@@ -7,20 +7,6 @@
 
 #include "document_fixture.h"
 
-namespace {
-
-ExportSettings oneByte()
-{
-    ExportSettings s;
-    s.format = 113;
-    s.unit = 1;
-    s.count = 1;
-    s.columns = 1;
-    return s;
-}
-
-}  // namespace
-
 TEST(Export, SideBySideLeavesAnUnrelatedTemporaryNameAlone)
 {
     Document doc;
@@ -32,7 +18,7 @@ TEST(Export, SideBySideLeavesAnUnrelatedTemporaryNameAlone)
     writeFileBytes(other, "keep me");
     ::chmod(target.c_str(), 0640);
     Notice n;
-    ASSERT_TRUE(exportToAscii(doc, oneByte(), {}, target, ExportSideBySide, n));
+    ASSERT_TRUE(exportToAscii(doc, u8Settings(1, 1), {}, target, ExportSideBySide, n));
     EXPECT_EQ(readFileBytes(other), "keep me");
     EXPECT_EQ(readFileBytes(target), "x     7            \n");
     struct stat st;

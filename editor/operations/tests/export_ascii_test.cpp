@@ -16,16 +16,6 @@ namespace {
 
 std::string tempPath(const char* name) { return ::testing::TempDir() + name; }
 
-ExportSettings u8Settings(int32_t count, int32_t columns)
-{
-    ExportSettings s;
-    s.format = 113;
-    s.unit = 1;
-    s.count = count;
-    s.columns = columns;
-    return s;
-}
-
 std::string exportText(const Document& doc, const ExportSettings& s, const ExportView& v = {})
 {
     std::string path = tempPath("export_out.txt");

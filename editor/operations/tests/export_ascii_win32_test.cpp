@@ -13,20 +13,6 @@
 #include "core/utf16_win32.h"
 #include "document_fixture.h"
 
-namespace {
-
-ExportSettings bytesInRows(int32_t count, int32_t columns)
-{
-    ExportSettings s;
-    s.format = 113;
-    s.unit = 1;
-    s.count = count;
-    s.columns = columns;
-    return s;
-}
-
-}  // namespace
-
 TEST(ExportWin32, LinesEndInCarriageReturnLineFeed)
 {
     Document doc;
@@ -34,9 +20,9 @@ TEST(ExportWin32, LinesEndInCarriageReturnLineFeed)
     const std::string path = ::testing::TempDir() + "export_crlf.txt";
     std::remove(path.c_str());
     Notice n;
-    ASSERT_TRUE(exportToAscii(doc, bytesInRows(4, 2), {}, path, ExportReplace, n));
+    ASSERT_TRUE(exportToAscii(doc, u8Settings(4, 2), {}, path, ExportReplace, n));
     EXPECT_EQ(readFileBytes(path), "   1   2\r\n   3   4\r\n");
-    ASSERT_TRUE(exportToAscii(doc, bytesInRows(1, 1), {}, path, ExportAppendBelow, n));
+    ASSERT_TRUE(exportToAscii(doc, u8Settings(1, 1), {}, path, ExportAppendBelow, n));
     EXPECT_EQ(readFileBytes(path), "   1   2\r\n   3   4\r\n   1\r\n");
 }
 
@@ -52,7 +38,7 @@ TEST(ExportWin32, SideBySideKeepsAttributesAndAnUnrelatedTemporaryName)
     writeFileBytes(other, "keep me");
     ASSERT_TRUE(SetFileAttributesW(widen(target).c_str(), FILE_ATTRIBUTE_HIDDEN));
     Notice n;
-    ASSERT_TRUE(exportToAscii(doc, bytesInRows(2, 1), {}, target, ExportSideBySide, n));
+    ASSERT_TRUE(exportToAscii(doc, u8Settings(2, 1), {}, target, ExportSideBySide, n));
     EXPECT_EQ(readFileBytes(other), "keep me");
     EXPECT_EQ(readFileBytes(target), "x      7            \r\nyy     8            \r\n");
     EXPECT_TRUE(GetFileAttributesW(widen(target).c_str()) & FILE_ATTRIBUTE_HIDDEN);
