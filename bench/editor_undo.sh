@@ -3,7 +3,8 @@
 # change they take back:
 #   a 64 MiB file with 1,000,000 matches of "ZZZZ": load and close; load,
 #   replace all (ZZZZ -> ABCDEFGH, and ZZZZ -> XY), close; the same then Undo;
-#   the same then Undo and Redo. The replace is (replace) - (load), the undo
+#   the same then Undo and Redo; and sed writing the replaced file, whole
+#   process, beside them. The replace is (replace) - (load), the undo
 #   (undo) - (replace), the redo (redo) - (undo), each from the medians.
 #   a 1 GiB file: load and close; load, insert a byte at 0, close; the same
 #   then Undo. Skipped with a message when memory or /tmp is short.
@@ -84,17 +85,21 @@ for new in ABCDEFGH XY; do
       rm -f "$VANTREL_INI"
       echo "$step-$new|$(seconds "'$batch' '$script' '$input'" /dev/null)" >>"$results"
     done
+    # The outside anchor: sed writing the replaced file, whole process.
+    echo "sed-$new|$(seconds "sed 's/ZZZZ/$new/g' '$input'" "$work/sed.bin")" >>"$results"
+    rm -f "$work/sed.bin"
   done
 done
 
 printf 'file: %d MiB, %d matches of ZZZZ; %d runs each; seconds, whole processes, medians\n' "$mib" "$count" "$runs"
-printf '%-18s %8s %8s %8s %8s %14s %14s\n' "new text" "load" "replace" "undo" "redo" "undo/replace" "redo/replace"
+printf '%-18s %8s %8s %8s %8s %8s %14s %14s\n' "new text" "load" "replace" "undo" "redo" "sed" "undo/replace" \
+  "redo/replace"
 for new in ABCDEFGH XY; do
   load=$(median "load-$new")
   replace=$(minus "$(median "replace-$new")" "$load")
   undo=$(minus "$(median "undo-$new")" "$(median "replace-$new")")
   redo=$(minus "$(median "redo-$new")" "$(median "undo-$new")")
-  printf '%-18s %8s %8s %8s %8s %14s %14s\n' "$new" "$load" "$replace" "$undo" "$redo" \
+  printf '%-18s %8s %8s %8s %8s %8s %14s %14s\n' "$new" "$load" "$replace" "$undo" "$redo" "$(median "sed-$new")" \
     "$(ratio "$undo" "$replace")" "$(ratio "$redo" "$replace")"
 done
 rm -f "$input"
