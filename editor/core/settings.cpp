@@ -58,6 +58,7 @@ Settings loadSettings(const std::string& path)
     for (int f = 0; f < kFormatCount; ++f)
         s.widths[f] = readKey(ini, kFormatTable[f].widthKey, int(kFormatTable[f].defaultBytesPerRow), 1,
                               kWidestSettingsRow);
+    s.wholeLoadLimit = readKey(ini, "Whole Load Limit", int(kDefaultWholeLoadLimit), 0, INT_MAX);
     return s;
 }
 
@@ -79,6 +80,9 @@ bool saveSettings(const Settings& s, const std::string& path)
     put("Line Numbers", s.lineNumbers);
     for (int f = 0; f < kFormatCount; ++f) put(kFormatTable[f].widthKey, s.widths[f]);
     put("Text Display Mode", s.textDisplayMode);
+    // The whole-load limit is written once it is set: a file without it keeps the twelve keys.
+    if (s.wholeLoadLimit != int(kDefaultWholeLoadLimit) || iniGet(ini, kSection, "Whole Load Limit", "") != "")
+        put("Whole Load Limit", s.wholeLoadLimit);
 
     if (!makeFolderOf(path)) return false;
     std::string text = iniText(ini);
@@ -102,6 +106,7 @@ void applySettings(const Settings& s, ViewState& view, Document& doc)
             setBytesPerRow(view, format, kFormatTable[f].defaultBytesPerRow);
     }
     resetPendingDigits(view);
+    wholeLoadLimit = uint64_t(s.wholeLoadLimit);
 }
 
 Settings currentSettings(const ViewState& view, const Document& doc)
@@ -116,5 +121,6 @@ Settings currentSettings(const ViewState& view, const Document& doc)
     s.lineNumbers = view.lineNumbers ? 1 : 0;
     s.textDisplayMode = static_cast<int>(view.textFormat);
     for (int f = 0; f < kFormatCount; ++f) s.widths[f] = static_cast<int>(view.layouts[f].bytesPerRow);
+    s.wholeLoadLimit = wholeLoadLimit > uint64_t(INT_MAX) ? INT_MAX : int(wholeLoadLimit);
     return s;
 }

@@ -1,14 +1,33 @@
 #include "printing/print_file.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
-bool writePrintedRows(std::FILE* out, const PrintRowStyle& style, const uint8_t* data, uint32_t size,
-                      uint32_t start, uint32_t count) {
+const uint8_t* printedRowBytes(PrintedBytes& b, uint64_t row, uint32_t bytesPerRow) {
+    const uint64_t first = row * bytesPerRow;
+    if (first >= b.doc.size) return b.p;  // nothing of the row is printed
+    const uint64_t end = std::min<uint64_t>(b.doc.size, first + bytesPerRow);
+    if (!b.p || first < b.start || end > b.end) {
+        const uint64_t window = std::max<uint64_t>(uint64_t(4) << 20, bytesPerRow);
+        b.start = first;
+        b.end = std::min<uint64_t>(b.doc.size, first + window);
+        // A window held in one piece of memory is read where it lies.
+        const uint64_t run = pieceRunAt(b.doc.store, first);
+        if (run > b.end - first) b.end = first + std::min(run, b.doc.size - first);
+        b.p = viewBytes(b.doc, b.start, b.end - b.start, b.buffer);
+    }
+    return b.p + (first - b.start);
+}
+
+bool writePrintedRows(std::FILE* out, const PrintRowStyle& style, const Document& doc, uint64_t start,
+                      uint64_t count, const Progress* progress, bool* cancelled) {
+    if (cancelled) *cancelled = false;
     auto maker = std::make_unique<PrintRowMaker>();
     preparePrintRow(*maker, style);
-    const uint32_t last = start + count - 1;
+    const uint64_t last = start + count - 1;
     const PrintedRows rows = printedRows(start, count, maker->width);
+    PrintedBytes bytes(doc);
 
     // Rows are gathered in a large buffer and written in few calls.
     const size_t lineRoom = maker->capacity + 1;
@@ -19,9 +38,13 @@ bool writePrintedRows(std::FILE* out, const PrintRowStyle& style, const uint8_t*
         if (bufferSize - used < lineRoom) {
             if (std::fwrite(buffer.data(), 1, used, out) != used) return false;
             used = 0;
+            if (!reportProgress(progress, r - rows.firstRow, rows.lastRow - rows.firstRow + 1)) {
+                if (cancelled) *cancelled = true;
+                return false;
+            }
         }
         char* line = buffer.data() + used;
-        size_t n = makePrintRow(*maker, data, size, start, last, static_cast<uint32_t>(r), line);
+        size_t n = makePrintRow(*maker, printedRowBytes(bytes, r, maker->width), doc.size, start, last, r, line);
         line[n] = '\n';
         used += n + 1;
     }

@@ -54,7 +54,7 @@ TEST(Document, NewFileTakesTheUsualPermissions)
 // Saves `doc` to `path` in a child process with an ordinary user's rights (root
 // may write anything). Returns 0 when the save succeeded, 1 when it failed with
 // "Unable to open PATH!", 3 for another failure, -1 when the child went wrong.
-static int saveAsOrdinaryUser(const Document& doc, const std::string& path)
+static int saveAsOrdinaryUser(Document& doc, const std::string& path)
 {
     pid_t child = ::fork();
     if (child < 0) return -1;
@@ -142,12 +142,14 @@ TEST(Document, SaveThroughASymbolicLinkReplacesTheFileItNames)
 // fails, says so, and leaves the old file byte for byte.
 TEST(Document, FailedWriteLeavesTheOldFileWhole)
 {
-    using Save = std::function<bool(const Document&, const std::string&, Notice&)>;
+    using Save = std::function<bool(Document&, const std::string&, Notice&)>;
     struct Case { const char* name; Save save; const char* text; } cases[] = {
-        {"save", saveDocument, "FILE ERROR!  ACTION FAILED!"},
-        {"save on close", saveOnClose, "Error Writing File!"},
+        {"save", [](Document& d, const std::string& p, Notice& n) { return saveDocument(d, p, n); },
+         "FILE ERROR!  ACTION FAILED!"},
+        {"save on close", [](Document& d, const std::string& p, Notice& n) { return saveOnClose(d, p, n); },
+         "Error Writing File!"},
         {"save selection",
-         [](const Document& d, const std::string& p, Notice& n) { return saveSelection(d, 0, d.size - 1, p, n); },
+         [](Document& d, const std::string& p, Notice& n) { return saveSelection(d, 0, d.size - 1, p, n); },
          "FILE ERROR!  ACTION FAILED!"},
     };
     // A small document and one large enough to be handed over through a pipe.

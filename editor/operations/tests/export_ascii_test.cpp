@@ -31,10 +31,12 @@ std::string referenceExport(const Document& doc, const ExportSettings& s, const 
     std::string out;
     char buf[600];
     const char d = delimiterChar(s.delimiter);
-    int32_t col = 0;
-    uint32_t o = s.offset;
-    for (int32_t i = 0; i < s.count && o < doc.size; ++i) {
-        std::string value = exportValueText(doc.data, doc.size, o, s, v);
+    const std::string bytes = bytesOf(doc);
+    const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    int64_t col = 0;
+    uint64_t o = s.offset;
+    for (int64_t i = 0; i < s.count && o < doc.size; ++i) {
+        std::string value = exportValueText(data, doc.size, o, s, v);
         std::string index;
         if (s.exportIndex) {
             std::snprintf(buf, sizeof buf, "%7ld%c", s.addOffsetToIndex ? long(o) : long(i), d);
@@ -106,7 +108,9 @@ TEST(Export, ValueTexts)
         s.swapBytes = c.swap;
         s.hexPrefix = c.prefix;
         ExportView v{c.byteSwapped, c.dataFormat};
-        EXPECT_EQ(exportValueText(doc.data, doc.size, 0, s, v), c.text) << c.name;
+        const std::string bytes = bytesOf(doc);
+        EXPECT_EQ(exportValueText(reinterpret_cast<const uint8_t*>(bytes.data()), doc.size, 0, s, v), c.text)
+            << c.name;
     }
 }
 

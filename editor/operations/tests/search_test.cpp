@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/file_reader.h"
 #include "document_fixture.h"
 
 #include <cstring>
@@ -11,11 +12,9 @@
 
 namespace {
 
-std::string bytesOf(const Document& doc) { return std::string(reinterpret_cast<char*>(doc.data), doc.size); }
-
 // What the hooks saw.
 struct Recorder {
-    std::vector<uint32_t> cursor;
+    std::vector<uint64_t> cursor;
     int notFound = 0;
     std::vector<ReplaceAnswer> answers;
     size_t asked = 0;
@@ -25,7 +24,7 @@ SearchHooks hooksFor(Recorder& r)
 {
     SearchHooks h;
     h.context = &r;
-    h.placeCursor = [](void* c, uint32_t o) { static_cast<Recorder*>(c)->cursor.push_back(o); };
+    h.placeCursor = [](void* c, uint64_t o) { static_cast<Recorder*>(c)->cursor.push_back(o); };
     h.notFound = [](void* c) { static_cast<Recorder*>(c)->notFound++; };
     h.askReplace = [](void* c) {
         Recorder* r = static_cast<Recorder*>(c);
@@ -50,6 +49,46 @@ void begin(Document& doc, SearchState& st, SearchSettings& s, int replaceMode, u
     startSearch(st, s, cursor, selStart, selEnd, doc.size);
 }
 
+// How a test document holds its bytes.
+enum class Storage { Whole, Pieces, Lazy };
+const char* const storageNames[] = {"whole", "pieces", "lazy"};
+
+// The text as one piece, as many pieces (each cut by inverting ranges twice),
+// or read as needed from a file through a cache of three 4-byte blocks.
+void makeDocument(Document& doc, const std::string& text, Storage storage, std::mt19937& rng)
+{
+    if (storage == Storage::Lazy) {
+        static int serial = 0;
+        const std::string path = ::testing::TempDir() + "search_lazy_" + std::to_string(serial++ % 4) + ".bin";
+        writeFileBytes(path, text);
+        const uint64_t limit = wholeLoadLimit;
+        wholeLoadLimit = 0;
+        setFileCacheShape(4, 3);
+        Notice notice;
+        const bool loaded = loadDocument(doc, path, notice);
+        wholeLoadLimit = limit;
+        setFileCacheShape(64 * 1024, 64);
+        ASSERT_TRUE(loaded);
+        doc.insertMode = true;
+        return;
+    }
+    setBytes(doc, text);
+    if (storage == Storage::Pieces)
+        for (int i = 0; i < 6; ++i) {
+            const uint64_t at = rng() % text.size(), n = 1 + rng() % 3;
+            invertRange(doc, at, n);
+            invertRange(doc, at, n);
+        }
+    doc.modified = false;
+}
+
+// Scans in blocks of a given size while it lives.
+struct ScanBlocks {
+    int64_t before = searchBlockBytes;
+    explicit ScanBlocks(int64_t bytes) { searchBlockBytes = bytes; }
+    ~ScanBlocks() { searchBlockBytes = before; }
+};
+
 TEST(Search, FindsAndContinuesWithSearchNext)
 {
     Document doc;
@@ -62,14 +101,14 @@ TEST(Search, FindsAndContinuesWithSearchNext)
     runSearch(doc, st, s, 0, hooksFor(r));
     runSearch(doc, st, s, 0, hooksFor(r));
     runSearch(doc, st, s, 0, hooksFor(r));
-    EXPECT_EQ(r.cursor, (std::vector<uint32_t>{1, 4}));
+    EXPECT_EQ(r.cursor, (std::vector<uint64_t>{1, 4}));
     EXPECT_EQ(r.notFound, 1);
 
     Recorder fromCursor;
     s.origin = SearchFromCursor;
     begin(doc, st, s, 0, 1);
     runSearch(doc, st, s, 0, hooksFor(fromCursor));
-    EXPECT_EQ(fromCursor.cursor, (std::vector<uint32_t>{1}));
+    EXPECT_EQ(fromCursor.cursor, (std::vector<uint64_t>{1}));
 }
 
 TEST(Search, BackwardFindsAtTheEndsOfTheDocument)
@@ -87,7 +126,7 @@ TEST(Search, BackwardFindsAtTheEndsOfTheDocument)
         Recorder r;
         begin(doc, st, s, 0);
         runSearch(doc, st, s, 0, hooksFor(r));
-        EXPECT_EQ(r.cursor, (std::vector<uint32_t>{c.expected})) << c.name;
+        EXPECT_EQ(r.cursor, (std::vector<uint64_t>{c.expected})) << c.name;
     }
 }
 
@@ -102,7 +141,7 @@ TEST(Search, CaseFoldingOnlyWhenInsensitive)
     begin(doc, st, s, 0);
     runSearch(doc, st, s, 0, hooksFor(r));
     runSearch(doc, st, s, 0, hooksFor(r));
-    EXPECT_EQ(r.cursor, (std::vector<uint32_t>{2, 6}));
+    EXPECT_EQ(r.cursor, (std::vector<uint64_t>{2, 6}));
     s.caseSensitive = true;
     Recorder exact;
     begin(doc, st, s, 0);
@@ -271,7 +310,7 @@ TEST(Replace, ReplacesWithAndWithoutPrompting)
 bool sameAt(const Document& doc, int64_t p, const SearchState& st, bool folded)
 {
     for (int i = 0; i < st.patternLength; ++i) {
-        uint8_t a = doc.data[p + i], b = st.pattern[i];
+        uint8_t a = byteAt(doc, uint64_t(p + i)), b = st.pattern[i];
         if (folded) {
             a = foldCase(a);
             b = foldCase(b);
@@ -307,7 +346,7 @@ int referenceReplaceAll(Document& doc, SearchState& st, const SearchSettings& s,
         ++matches;
         const uint32_t q = uint32_t(st.position);
         bool emptied = false;
-        std::memcpy(doc.data + q, st.replacement, size_t(std::min(L, R)));
+        for (int i = 0; i < std::min(L, R); ++i) setByte(doc, q + uint32_t(i), st.replacement[i]);
         if (R > L) {
             EXPECT_TRUE(insertBytes(doc, q + L, uint32_t(R - L), st.replacement + L));
             if (st.step > 0) st.limit += R - L;
@@ -363,20 +402,22 @@ TEST(Replace, OnePassEqualsStepByStepOnRandomDocuments)
             const uint32_t cursor = uint32_t(pick(int(n)));
             const uint32_t a = uint32_t(pick(int(n) + 3)), b = uint32_t(pick(int(n) + 3));  // may lie past the end
 
+            // The document in one piece, in many pieces, or read from its file
+            // through a tiny cache; scans in tiny blocks reach across both.
             Document fast, slow;
-            setBytes(fast, text);
+            const Storage storage = Storage(round % 3);
+            ScanBlocks blocks(storage == Storage::Whole ? searchBlockBytes : 1 + pick(9));
+            makeDocument(fast, text, storage, rng);
             setBytes(slow, text);
             SearchState fs, ss;
             begin(fast, fs, s, 1, cursor, a, b);
             ss = fs;
             Recorder r;
             SearchHooks hooks = hooksFor(r);
-            StepRecorder step;
-            startRecorder(step, UINT64_MAX, fs.replacement, uint32_t(fs.replacementLength));
-            hooks.recorder = &step;
+            hooks.keepRemoved = true;
             SearchRunResult result = runSearch(fast, fs, s, b, hooks);
             int expected = referenceReplaceAll(slow, ss, s, b);
-            std::string what = std::string(shape.name) + ": " + text + " find " + s.findText + " new " +
+            std::string what = std::string(shape.name) + " " + storageNames[int(storage)] + ": " + text + " find " + s.findText + " new " +
                                s.newText + " dir " + std::to_string(s.direction) + " scope " + std::to_string(s.scope) + " origin " +
                                std::to_string(s.origin) + " cursor " + std::to_string(cursor) + " sel " +
                                std::to_string(a) + "-" + std::to_string(b) + " case " +
@@ -390,18 +431,21 @@ TEST(Replace, OnePassEqualsStepByStepOnRandomDocuments)
             if (expected > 1) ++(s.direction == SearchForward ? forwardRuns : backwardRuns);
 
             // The step the run recorded takes the document back in one pass, and again forward.
+            ASSERT_EQ(result.edited, expected > 0) << what;
             if (expected > 0) {
-                finishRecorder(step);
-                ASSERT_FALSE(step.overflow) << what;
-                ASSERT_TRUE(applyStep(fast, step.step, false)) << what;
+                HistoryStep step;
+                ASSERT_TRUE(makeStep(fast, result.editOffset, std::move(result.removedPieces), result.editRemoved,
+                                     result.editInserted, step))
+                    << what;
+                ASSERT_TRUE(applyStep(fast, step, false)) << what;
                 ASSERT_EQ(bytesOf(fast), text) << what;
-                ASSERT_TRUE(applyStep(fast, step.step, true)) << what;
+                ASSERT_TRUE(applyStep(fast, step, true)) << what;
                 ASSERT_EQ(bytesOf(fast), bytesOf(slow)) << what;
             }
 
             // Prompting and answering Yes every time walks the same matches one scan at a time.
             Document asked;
-            setBytes(asked, text);
+            makeDocument(asked, text, storage, rng);
             SearchState as;
             SearchSettings prompting = s;
             prompting.promptToReplace = true;

@@ -10,11 +10,23 @@
 
 namespace {
 
+// The bytes as a document: in one piece, or in many (each inverted twice).
+void makeDocument(Document& doc, const std::vector<uint8_t>& data, bool pieces) {
+    releaseDocument(doc);
+    insertBytes(doc, 0, data.size(), data.data());
+    for (uint64_t at = 7; pieces && at + 3 < data.size(); at += 4099) {
+        invertRange(doc, at, 3);
+        invertRange(doc, at, 3);
+    }
+}
+
 std::string writeToString(const PrintRowStyle& style, const std::vector<uint8_t>& data, uint32_t start,
-                          uint32_t count) {
+                          uint32_t count, bool pieces = false) {
     std::FILE* f = std::tmpfile();
     EXPECT_TRUE(f);
-    EXPECT_TRUE(writePrintedRows(f, style, data.data(), uint32_t(data.size()), start, count));
+    Document doc;
+    makeDocument(doc, data, pieces);
+    EXPECT_TRUE(writePrintedRows(f, style, doc, start, count));
     std::rewind(f);
     std::string text;
     char buf[4096];
@@ -47,13 +59,16 @@ TEST(PrintFile, LongRangesMatchTheRowsOneByOne) {
     for (uint32_t r = rows.firstRow; r <= rows.lastRow; ++r)
         expected += printRowReference(style, data.data(), size, start, count, r) + "\n";
     EXPECT_EQ(writeToString(style, data, start, count), expected);
+    EXPECT_EQ(writeToString(style, data, start, count, true), expected) << "rows across pieces";
 }
 
 TEST(PrintFile, WriteFailureIsReported) {
     std::FILE* full = std::fopen("/dev/full", "w");
     if (!full) GTEST_SKIP() << "no /dev/full";
     std::vector<uint8_t> data(64, 'a');
-    EXPECT_FALSE(writePrintedRows(full, {}, data.data(), 64, 0, 64));
+    Document doc;
+    makeDocument(doc, data, false);
+    EXPECT_FALSE(writePrintedRows(full, {}, doc, 0, 64));
     std::fclose(full);
 }
 

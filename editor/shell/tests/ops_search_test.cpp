@@ -6,7 +6,7 @@
 namespace {
 
 std::vector<uint8_t> bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
-std::string documentText() { return std::string(reinterpret_cast<char*>(editorDocument.data), editorDocument.size); }
+std::string documentText() { return openDocumentText(); }
 
 // Every setting of the dialog, so no test depends on what an earlier one left.
 std::vector<DialogAction> searchActions(const std::string& find, int direction = 106, int origin = 110,

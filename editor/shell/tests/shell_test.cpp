@@ -120,9 +120,9 @@ TEST_F(ShellTest, StatusLineShowsPositionModeDigitsAndSize)
         typeChar('a');
         EXPECT_EQ(statusLine().substr(27, 4), "[a ]");
         EXPECT_EQ(screenCell(28, editorView.visibleRows + 5).foreground, colourRed);
-        EXPECT_EQ(editorDocument.data[0], 0);
+        EXPECT_EQ(byteAt(editorDocument, 0), 0);
         typeChar('b');
-        EXPECT_EQ(editorDocument.data[0], 0xab);
+        EXPECT_EQ(byteAt(editorDocument, 0), 0xab);
         EXPECT_EQ(statusLine().substr(0, 41),
                   "Cursor:00000001   Mode:Hex [  ]       Mod");
         pressKey('L', ModAlt);
