@@ -100,10 +100,10 @@ unsigned offsetColumnRadix(const ViewState& view)
     return view.dataFormat == DataFormat::Octal ? 8 : 16;
 }
 
-// Right-aligns text in width characters.
+// Widens a number to width digits with leading zeros, as its format pads it.
 std::string padded(std::string text, uint32_t width)
 {
-    if (text.size() < width) text.insert(0, width - text.size(), ' ');
+    if (text.size() < width) text.insert(0, width - text.size(), '0');
     return text;
 }
 

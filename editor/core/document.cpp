@@ -107,8 +107,15 @@ struct SegmentWalk {
     std::vector<uint8_t> scratch;
     const Progress* progress = nullptr;
     uint64_t start = 0;
+    // The opened file is as it was: its ranges may be copied as they are. A
+    // file another program changed is read as the document shows it (bytes it
+    // no longer has as zeros).
+    bool fileIntact;
 
-    SegmentWalk(const Document* d, uint64_t from, uint64_t to) : doc(d), offset(from), end(to), start(from) {}
+    SegmentWalk(const Document* d, uint64_t from, uint64_t to)
+        : doc(d), offset(from), end(to), start(from), fileIntact(!fileChangedElsewhere(*d))
+    {
+    }
 };
 
 bool nextSegment(void* context, SaveSegment& segment)
@@ -128,7 +135,7 @@ bool nextSegment(void* context, SaveSegment& segment)
         segment.bytes = s->bytes + p.start;
         segment.length = p.length;
         ++w.next;
-    } else if (s->kind == SourceKind::File && !p.inverted && s->file->overlayOffsets.empty()) {
+    } else if (s->kind == SourceKind::File && !p.inverted && s->file->overlayOffsets.empty() && w.fileIntact) {
         segment.file = s->file->handle;
         segment.fileOffset = p.start;
         segment.length = p.length;

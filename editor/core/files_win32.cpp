@@ -1,10 +1,14 @@
-// Whole files between memory and disk on Windows: reading a file into a block,
-// and replacing a file so that a failure leaves the old one whole. Paths are
-// UTF-8 and reach the system through the wide-character calls.
+// Files between memory and disk on Windows: reading a file whole or by
+// offset, replacing a file so that a failure leaves the old one whole, and
+// writing one in place. Paths are UTF-8 and reach the system through the
+// wide-character calls.
 #include "core/files.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include <windows.h>
 
@@ -13,6 +17,20 @@
 
 namespace {
 
+// Writes left before the injected failure; negative: none is injected.
+int64_t writesBeforeFailure = -1;
+
+bool injectedFailure(int& err)
+{
+    if (writesBeforeFailure < 0) return false;
+    if (writesBeforeFailure == 0) {
+        err = ERROR_DISK_FULL;
+        return true;
+    }
+    --writesBeforeFailure;
+    return false;
+}
+
 // Writes all n bytes in pieces a single WriteFile call accepts.
 bool writeAll(HANDLE h, const uint8_t* p, size_t n, int& err)
 {
@@ -20,6 +38,7 @@ bool writeAll(HANDLE h, const uint8_t* p, size_t n, int& err)
     while (n > 0) {
         DWORD chunk = DWORD(n < piece ? n : piece);
         DWORD written = 0;
+        if (injectedFailure(err)) return false;
         if (!WriteFile(h, p, chunk, &written, nullptr)) {
             err = int(GetLastError());
             return false;
@@ -39,8 +58,66 @@ bool writeAll(HANDLE h, const uint8_t* p, size_t n, int& err)
 // file first gets room for all n bytes (its length unchanged), so a full disk
 // stops the save before a byte is overwritten; it is then written from the
 // start, cut to n bytes and flushed.
-WriteFailure writeInPlace(HANDLE h, bool disk, const uint8_t* p, size_t n, int& err)
+// Reads up to n bytes at offset without moving the handle's own position.
+int64_t readAt(HANDLE h, uint64_t offset, uint8_t* out, size_t n)
 {
+    OVERLAPPED at = {};
+    at.Offset = DWORD(offset);
+    at.OffsetHigh = DWORD(offset >> 32);
+    DWORD got = 0;
+    const DWORD want = DWORD(std::min<size_t>(n, size_t(1) << 30));
+    if (!ReadFile(h, out, want, &got, &at)) return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+    return int64_t(got);
+}
+
+// Writes the content at the handle's position, segment by segment: bytes in
+// memory as they are, ranges of an open file through a buffer.
+bool writeContent(HANDLE h, SaveContent& content, int& err, bool& cancelled)
+{
+    cancelled = false;
+    SaveSegment segment;
+    uint64_t written = 0, told = 0;
+    std::vector<uint8_t> buffer;
+    while (content.next(content.context, segment)) {
+        if (segment.bytes) {
+            for (uint64_t done = 0; done < segment.length;) {
+                const uint64_t part = std::min<uint64_t>(segment.length - done, uint64_t(256) << 20);
+                if (!writeAll(h, segment.bytes + done, size_t(part), err)) return false;
+                done += part;
+            }
+        } else {
+            buffer.resize(size_t(1) << 20);
+            for (uint64_t done = 0; done < segment.length;) {
+                const size_t want = size_t(std::min<uint64_t>(segment.length - done, buffer.size()));
+                const int64_t got = readAt(HANDLE(segment.file), segment.fileOffset + done, buffer.data(), want);
+                if (got <= 0) {
+                    err = got < 0 ? int(GetLastError()) : ERROR_HANDLE_EOF;
+                    return false;
+                }
+                if (!writeAll(h, buffer.data(), size_t(got), err)) return false;
+                done += uint64_t(got);
+            }
+        }
+        written += segment.length;
+        if (content.progress && written - told >= (uint64_t(16) << 20)) {
+            told = written;
+            if (!content.progress(content.context, written)) {
+                cancelled = true;
+                return false;
+            }
+        }
+    }
+    if (written != content.length) {
+        if (!err) err = ERROR_HANDLE_EOF;
+        return false;
+    }
+    return true;
+}
+
+WriteFailure writeInPlace(HANDLE h, bool disk, SaveContent& content, int& err)
+{
+    const uint64_t n = content.length;
+    bool cancelled = false;
     bool ok = true;
     if (disk && n > 0) {
         FILE_ALLOCATION_INFO room;
@@ -53,7 +130,7 @@ WriteFailure writeInPlace(HANDLE h, bool disk, const uint8_t* p, size_t n, int& 
             }
         }
     }
-    ok = ok && writeAll(h, p, n, err);
+    ok = ok && writeContent(h, content, err, cancelled);
     if (ok && disk && !SetEndOfFile(h)) {
         err = int(GetLastError());
         ok = false;
@@ -63,7 +140,7 @@ WriteFailure writeInPlace(HANDLE h, bool disk, const uint8_t* p, size_t n, int& 
         ok = false;
     }
     CloseHandle(h);
-    return ok ? WriteFailure::None : WriteFailure::Write;
+    return ok ? WriteFailure::None : cancelled ? WriteFailure::Cancelled : WriteFailure::Write;
 }
 
 // A new file beside target, not there before; its name is returned in temp.
@@ -84,9 +161,12 @@ HANDLE createTemporary(const std::wstring& dir, const std::wstring& base, std::w
 
 }  // namespace
 
-WriteFailure replaceFile(const std::string& path, const uint8_t* p, size_t n, int& err)
+WriteFailure replaceFileWith(const std::string& path, SaveContent& content, bool inPlaceAllowed, int& err,
+                             uint64_t& needed)
 {
     err = 0;
+    needed = 0;
+    const uint64_t n = content.length;
     const std::wstring target = widen(path);
     const DWORD attributes = GetFileAttributesW(target.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
@@ -108,6 +188,12 @@ WriteFailure replaceFile(const std::string& path, const uint8_t* p, size_t n, in
         existing = CreateFileW(target.c_str(), GENERIC_WRITE,
                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        // A file this program reads as needed refuses a second writer: its own handle serves.
+        intptr_t own = -1;
+        int ownErr = 0;
+        if (existing == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION &&
+            openFileForUpdate(path, own, ownErr))
+            existing = HANDLE(own);
         if (existing == INVALID_HANDLE_VALUE) {
             DWORD e = GetLastError();
             if (exists || (e != ERROR_FILE_NOT_FOUND && e != ERROR_PATH_NOT_FOUND)) {
@@ -119,7 +205,12 @@ WriteFailure replaceFile(const std::string& path, const uint8_t* p, size_t n, in
             BY_HANDLE_FILE_INFORMATION info;
             const bool severalNames = disk && GetFileInformationByHandle(existing, &info) &&
                                       info.nNumberOfLinks > 1;
-            if (!disk || !exists || severalNames) return writeInPlace(existing, disk, p, n, err);
+            if (severalNames && !inPlaceAllowed) {
+                CloseHandle(existing);
+                err = ERROR_TOO_MANY_LINKS;
+                return WriteFailure::Write;
+            }
+            if (!disk || !exists || severalNames) return writeInPlace(existing, disk, content, err);
         }
     }
 
@@ -127,20 +218,30 @@ WriteFailure replaceFile(const std::string& path, const uint8_t* p, size_t n, in
     size_t slash = target.find_last_of(L"\\/:");
     std::wstring dir = slash == std::wstring::npos ? std::wstring() : target.substr(0, slash + 1);
     std::wstring base = slash == std::wstring::npos ? target : target.substr(slash + 1);
+    // Where the copy cannot be written in place instead, a disk without room
+    // for it is found before a byte is written.
+    ULARGE_INTEGER room;
+    if (!inPlaceAllowed && GetDiskFreeSpaceExW(dir.empty() ? nullptr : dir.c_str(), &room, nullptr, nullptr) &&
+        room.QuadPart < n + (uint64_t(64) << 10)) {
+        if (existing != INVALID_HANDLE_VALUE) CloseHandle(existing);
+        needed = n;
+        return WriteFailure::NoRoom;
+    }
     std::wstring temp;
     HANDLE h = createTemporary(dir, base, temp);
     if (h == INVALID_HANDLE_VALUE) {
         err = int(GetLastError());
         // A folder the user may not add files to can still hold a file the
         // user may write: that file is then written in place.
-        if (existing != INVALID_HANDLE_VALUE && err == ERROR_ACCESS_DENIED)
-            return writeInPlace(existing, true, p, n, err);
+        if (inPlaceAllowed && existing != INVALID_HANDLE_VALUE && err == ERROR_ACCESS_DENIED)
+            return writeInPlace(existing, true, content, err);
         if (existing != INVALID_HANDLE_VALUE) CloseHandle(existing);
         return WriteFailure::Open;
     }
     if (existing != INVALID_HANDLE_VALUE) CloseHandle(existing);
 
-    bool ok = writeAll(h, p, n, err);
+    bool cancelled = false;
+    bool ok = writeContent(h, content, err, cancelled);
     if (ok && !FlushFileBuffers(h)) {
         err = int(GetLastError());
         ok = false;
@@ -163,12 +264,69 @@ WriteFailure replaceFile(const std::string& path, const uint8_t* p, size_t n, in
     if (!ok) {
         SetFileAttributesW(temp.c_str(), FILE_ATTRIBUTE_NORMAL);
         DeleteFileW(temp.c_str());
+        if (cancelled) return WriteFailure::Cancelled;
+        if (!inPlaceAllowed && (err == ERROR_DISK_FULL || err == ERROR_HANDLE_DISK_FULL)) {
+            needed = n;
+            return WriteFailure::NoRoom;
+        }
         return WriteFailure::Write;
     }
     return WriteFailure::None;
 }
 
-ReadFailure readWholeFile(const std::string& path, uint8_t*& block, uint32_t& size, uint32_t& capacity)
+namespace {
+
+struct MemoryContent {
+    const uint8_t* p;
+    size_t n;
+    bool given = false;
+};
+
+bool nextMemorySegment(void* context, SaveSegment& segment)
+{
+    MemoryContent& m = *static_cast<MemoryContent*>(context);
+    if (m.given || m.n == 0) return false;
+    m.given = true;
+    segment = SaveSegment();
+    segment.bytes = m.p;
+    segment.length = m.n;
+    return true;
+}
+
+void restartMemory(void* context) { static_cast<MemoryContent*>(context)->given = false; }
+
+FileIdentity identityOf(const BY_HANDLE_FILE_INFORMATION& info)
+{
+    FileIdentity id;
+    id.length = uint64_t(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
+    id.modified = int64_t(uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32 | info.ftLastWriteTime.dwLowDateTime);
+    id.inode = uint64_t(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
+    id.device = info.dwVolumeSerialNumber;
+    return id;
+}
+
+// Files opened for reading as needed that this program may also write: others
+// may read them but not write them, so a save in place writes through a copy
+// of that handle (a second handle with write access would be refused).
+std::mutex writableLock;
+std::vector<HANDLE> writableReaders;
+
+}  // namespace
+
+WriteFailure replaceFile(const std::string& path, const uint8_t* p, size_t n, int& err)
+{
+    MemoryContent m{p, n};
+    SaveContent content;
+    content.length = n;
+    content.context = &m;
+    content.next = nextMemorySegment;
+    content.restart = restartMemory;
+    uint64_t needed = 0;
+    return replaceFileWith(path, content, true, err, needed);
+}
+
+ReadFailure readWholeFile(const std::string& path, uint64_t limit, uint8_t*& block, uint64_t& size,
+                          uint64_t& capacity)
 {
     HANDLE h = CreateFileW(widen(path).c_str(), GENERIC_READ,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -180,14 +338,14 @@ ReadFailure readWholeFile(const std::string& path, uint8_t*& block, uint32_t& si
         CloseHandle(h);
         return ReadFailure::Open;
     }
-    if (uint64_t(length.QuadPart) > kMaxDocumentSize) {
+    if (uint64_t(length.QuadPart) > limit) {
         CloseHandle(h);
         return ReadFailure::TooLarge;
     }
     const uint64_t total = uint64_t(length.QuadPart);
-    uint32_t n = total == 0 ? 1 : uint32_t(total);
+    uint64_t n = total == 0 ? 1 : total;
     uint64_t cap = capacityFor(n);
-    uint8_t* loaded = static_cast<uint8_t*>(std::malloc(cap));
+    uint8_t* loaded = static_cast<uint8_t*>(std::malloc(size_t(cap)));
     if (!loaded) {
         CloseHandle(h);
         return ReadFailure::Memory;
@@ -214,9 +372,188 @@ ReadFailure readWholeFile(const std::string& path, uint8_t*& block, uint32_t& si
     std::memset(loaded + got, 0, size_t(n - got));
     block = loaded;
     size = n;
-    capacity = uint32_t(cap);
+    capacity = cap;
     return ReadFailure::None;
 }
+
+bool regularFileLength(const std::string& path, uint64_t& length)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(widen(path).c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    length = uint64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+    return true;
+}
+
+bool openFileForReading(const std::string& path, intptr_t& handle, FileIdentity& identity)
+{
+    const std::wstring name = widen(path);
+    // Others may read the file while it is open, not write it.
+    bool writable = true;
+    HANDLE h = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        writable = false;
+        h = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+    if (h == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        CloseHandle(h);
+        return false;
+    }
+    if (writable) {
+        std::lock_guard<std::mutex> hold(writableLock);
+        writableReaders.push_back(h);
+    }
+    handle = intptr_t(h);
+    identity = identityOf(info);
+    return true;
+}
+
+int64_t readFileAt(intptr_t handle, uint64_t offset, uint8_t* out, size_t n)
+{
+    return readAt(HANDLE(handle), offset, out, n);
+}
+
+void closeFileHandle(intptr_t handle)
+{
+    if (handle == -1 || handle == 0) return;
+    {
+        std::lock_guard<std::mutex> hold(writableLock);
+        writableReaders.erase(std::remove(writableReaders.begin(), writableReaders.end(), HANDLE(handle)),
+                              writableReaders.end());
+    }
+    CloseHandle(HANDLE(handle));
+}
+
+bool identityOfPath(const std::string& path, FileIdentity& identity)
+{
+    // No access asked: the file's identity is read whoever holds it open.
+    HANDLE h = CreateFileW(widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool ok = GetFileInformationByHandle(h, &info);
+    CloseHandle(h);
+    if (ok) identity = identityOf(info);
+    return ok;
+}
+
+bool identityOfHandle(intptr_t handle, FileIdentity& identity)
+{
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(HANDLE(handle), &info)) return false;
+    identity = identityOf(info);
+    return true;
+}
+
+bool openFileForUpdate(const std::string& path, intptr_t& handle, int& err)
+{
+    HANDLE h = CreateFileW(widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION) {
+        // The file is one this program reads as needed: write through a copy of that handle.
+        FileIdentity wanted;
+        if (identityOfPath(path, wanted)) {
+            std::lock_guard<std::mutex> hold(writableLock);
+            for (HANDLE reader : writableReaders) {
+                FileIdentity id;
+                if (identityOfHandle(intptr_t(reader), id) && id.inode == wanted.inode && id.device == wanted.device &&
+                    DuplicateHandle(GetCurrentProcess(), reader, GetCurrentProcess(), &h, 0, FALSE,
+                                    DUPLICATE_SAME_ACCESS))
+                    break;
+            }
+        }
+        if (h == INVALID_HANDLE_VALUE) SetLastError(ERROR_SHARING_VIOLATION);
+    }
+    if (h == INVALID_HANDLE_VALUE) {
+        err = int(GetLastError());
+        return false;
+    }
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+        CloseHandle(h);
+        err = ERROR_ACCESS_DENIED;
+        return false;
+    }
+    handle = intptr_t(h);
+    return true;
+}
+
+bool writeFileAt(intptr_t handle, uint64_t offset, const uint8_t* p, size_t n, int& err)
+{
+    while (n > 0) {
+        if (injectedFailure(err)) return false;
+        OVERLAPPED at = {};
+        at.Offset = DWORD(offset);
+        at.OffsetHigh = DWORD(offset >> 32);
+        const DWORD chunk = DWORD(std::min<size_t>(n, size_t(64) << 20));
+        DWORD written = 0;
+        if (!WriteFile(HANDLE(handle), p, chunk, &written, &at)) {
+            err = int(GetLastError());
+            return false;
+        }
+        if (written == 0) {
+            err = ERROR_DISK_FULL;
+            return false;
+        }
+        p += written;
+        n -= written;
+        offset += written;
+    }
+    return true;
+}
+
+bool syncFile(intptr_t handle, int& err)
+{
+    if (FlushFileBuffers(HANDLE(handle))) return true;
+    err = int(GetLastError());
+    return false;
+}
+
+bool createNewFile(const std::string& path, intptr_t& handle, int& err)
+{
+    HANDLE h = CreateFileW(widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        err = int(GetLastError());
+        return false;
+    }
+    handle = intptr_t(h);
+    return true;
+}
+
+bool removeFile(const std::string& path)
+{
+    const std::wstring name = widen(path);
+    SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_NORMAL);
+    return DeleteFileW(name.c_str()) != 0;
+}
+
+// Names reach the disk with the writes of the file system (MoveFileEx with
+// write-through does the same for renames).
+void syncFolderOf(const std::string&) {}
+
+bool freeSpaceFor(const std::string& path, uint64_t& bytes)
+{
+    const std::wstring name = widen(path);
+    size_t slash = name.find_last_of(L"\\/:");
+    std::wstring dir = slash == std::wstring::npos ? std::wstring(L".") : name.substr(0, slash + 1);
+    ULARGE_INTEGER room;
+    if (!GetDiskFreeSpaceExW(dir.c_str(), &room, nullptr, nullptr)) return false;
+    bytes = room.QuadPart;
+    return true;
+}
+
+// Symbolic links are not followed on Windows (the name is written as it is).
+std::string resolvedPath(const std::string& path) { return path; }
+
+void injectWriteFailure(int64_t writes) { writesBeforeFailure = writes; }
+
+int diskFullError() { return ERROR_DISK_FULL; }
 
 // The codes of this system are Win32's own.
 int win32ErrorOf(int err)

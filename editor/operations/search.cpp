@@ -654,7 +654,15 @@ bool replaceAllForward(Document& doc, SearchState& st, bool folded, int& count, 
     int64_t r = from, k = 0, firstHit = -1, lastHit = -1;
     uint8_t lastFirstByte = 0;
     int64_t c = from;  // the next candidate
+    int64_t nextReport = from + searchBlockBytes;
     while (c <= last) {
+        if (c >= nextReport) {
+            nextReport = c + searchBlockBytes;
+            if (!reportProgress(hooks.progress, uint64_t(c - from), uint64_t(last - from + 1))) {
+                result.cancelled = true;
+                return true;
+            }
+        }
         w.cover(uint64_t(c), uint64_t(std::min(last, c + searchBlockBytes - 1) + L));
         const int64_t top = std::min<int64_t>(last, int64_t(w.end) - L);  // candidates the window holds
         const uint8_t* base = w.p - w.start;  // base[i]: byte i of the document
@@ -662,10 +670,6 @@ bool replaceAllForward(Document& doc, SearchState& st, bool folded, int& count, 
                                                  : forwardFind(base, c, top, pattern, int(L), folded);
         if (m < 0) {
             c = top + 1;
-            if (c <= last && !reportProgress(hooks.progress, uint64_t(c - from), uint64_t(last - from + 1))) {
-                result.cancelled = true;
-                return true;
-            }
             continue;
         }
         if (firstHit < 0) {
@@ -729,7 +733,16 @@ bool replaceAllBackward(Document& doc, SearchState& st, bool folded, const Searc
     bool emptied = false;
     uint8_t placeholder = 0;
     const int64_t startPosition = st.position;
+    int64_t nextReport = startPosition - searchBlockBytes;
     for (;;) {
+        if (st.position <= nextReport) {
+            nextReport = st.position - searchBlockBytes;
+            if (!reportProgress(hooks.progress, uint64_t(startPosition - st.position),
+                                uint64_t(startPosition - st.limit + 1))) {
+                result.cancelled = true;
+                return true;
+            }
+        }
         // The next candidate, as the step-by-step search takes it.
         const int64_t p = st.position - 1;
         if (p < st.limit) break;

@@ -13,7 +13,9 @@
 inline void fill(Document& doc, const std::vector<uint8_t>& bytes)
 {
     releaseDocument(doc);
-    if (!bytes.empty()) ASSERT_TRUE(insertBytes(doc, 0, bytes.size(), bytes.data()));
+    if (!bytes.empty()) {
+        ASSERT_TRUE(insertBytes(doc, 0, bytes.size(), bytes.data()));
+    }
     doc.capacity = capacityFor(bytes.size());
 }
 

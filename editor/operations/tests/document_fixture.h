@@ -16,8 +16,9 @@
 inline void setBytes(Document& doc, const std::string& bytes, bool insertMode = true)
 {
     releaseDocument(doc);
-    if (!bytes.empty())
+    if (!bytes.empty()) {
         ASSERT_TRUE(insertBytes(doc, 0, bytes.size(), reinterpret_cast<const uint8_t*>(bytes.data())));
+    }
     doc.insertMode = insertMode;
     doc.modified = false;
 }

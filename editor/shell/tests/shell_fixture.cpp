@@ -79,7 +79,8 @@ std::string statusLine() { return screenText(0, editorView.visibleRows + 5, 64);
 std::string dataRow(int row)
 {
     const FormatLayout& layout = currentLayout(editorView);
-    return screenText(0, row, int(layout.lineColumns) + 1);
+    (void)layout;
+    return screenText(0, row, int(lineColumnsOf(editorView)) + 1);
 }
 
 std::vector<uint8_t> openDocumentBytes()

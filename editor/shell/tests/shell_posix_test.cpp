@@ -1,5 +1,6 @@
 // The window on POSIX systems: a save refused by the folder's permissions.
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -8,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/file_reader.h"
 #include "shell.h"
 #include "shell_fixture.h"
 
@@ -66,4 +68,84 @@ TEST_F(ShellTest, SaveOntoAFileReplacedByAPipeIsRefusedAtOnce)
     });
     struct stat st;
     EXPECT_TRUE(::lstat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+}
+
+namespace {
+
+void makeSparse(const std::string& path, uint64_t length)
+{
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, off_t(length)), 0);
+    ::close(fd);
+}
+
+}  // namespace
+
+// A file of 5 GiB opens at once; the offset column and the status line widen
+// to the digits its offsets need, and every row keeps its cells in line.
+TEST_F(ShellTest, FileLargerThanFourGigabytesShowsItsOffsetsWidened)
+{
+    const std::string path = folder + "/huge.bin";
+    const uint64_t length = (uint64_t(5) << 30) + 3;
+    makeSparse(path, length);
+    run(path, [&] {
+        EXPECT_EQ(editorDocument.size, length);
+        EXPECT_EQ(dataRow(0).substr(0, 16), "000000000   0000");
+        pressKey(KeyEnd, ModCtrl);
+        const int last = editorView.visibleRows - 1;
+        EXPECT_EQ(dataRow(last).substr(0, 20), "140000000   000000  ");
+        EXPECT_EQ(dataRow(last - 1).substr(0, 16), "13ffffff0   0000");
+        EXPECT_EQ(statusLine().substr(0, 25), "Cursor:140000002  Mode:He");
+        EXPECT_NE(statusLine().find("Size:5368709123"), std::string::npos) << statusLine();
+        // Octal offsets of 5 GiB take 11 digits: the fields after the cursor move right.
+        pressKey('O', ModAlt);
+        processEvents();
+        EXPECT_EQ(offsetColumnsOf(editorView), 11u);
+        EXPECT_EQ(statusLine().substr(0, 27), "Cursor:50000000002 Mode:Oct");
+        const int row = int(editorView.cursorRow - editorView.topRow);
+        char offset[32];
+        std::snprintf(offset, sizeof offset, "%011llo", static_cast<unsigned long long>(editorView.cursorRow * 12));
+        EXPECT_EQ(dataRow(row).substr(0, 14), std::string(offset) + "   ") << dataRow(row);
+        editorDocument.modified = false;
+    });
+}
+
+// Another program cuts a file read as needed: the user is told once, the
+// edits stay, and a save asks first (No leaves the file as the other program left it).
+TEST_F(ShellTest, FileChangedByAnotherProgramIsToldAndSavingAsks)
+{
+    writeSettings("[Settings]\nWhole Load Limit=100\nInsert Mode=0\n");
+    const std::string path = writeFile("cut.bin", std::vector<uint8_t>(4096, 0x33));
+    setFileCacheShape(16, 2);  // the file is not all in the cache when it is cut
+    run(path, [&] {
+        ASSERT_NE(editorDocument.file, nullptr);
+        typeText("44");
+        ASSERT_EQ(::truncate(path.c_str(), 100), 0);
+        pressKey(KeyEnd, ModCtrl);
+        ASSERT_GE(recordedMessages().size(), 1u);
+        EXPECT_EQ(recordedMessages().back().text,
+                  "File " + path + " was changed by another program since it was opened.\n"
+                  "Bytes it no longer holds are shown as zeros; your changes are kept.");
+        pressKey(KeyHome, ModCtrl);
+        const size_t told = recordedMessages().size();
+        EXPECT_EQ(byteAt(editorDocument, 0), 0x44);
+
+        queueMessageAnswer(AnswerNo);
+        pressKey(KeyF2);
+        ASSERT_EQ(recordedMessages().size(), told + 1) << "told once, then the question";
+        EXPECT_EQ(recordedMessages().back().caption, "VANtrel Save File");
+        EXPECT_EQ(recordedMessages().back().buttons, ButtonsYesNo);
+        EXPECT_EQ(readFile(path).size(), 100u);
+        EXPECT_TRUE(editorDocument.modified);
+
+        queueMessageAnswer(AnswerYes);
+        pressKey(KeyF2);
+        std::vector<uint8_t> expected(4096, 0);
+        std::fill(expected.begin(), expected.begin() + 100, 0x33);
+        expected[0] = 0x44;
+        EXPECT_TRUE(readFile(path) == expected);
+        EXPECT_FALSE(editorDocument.modified);
+    });
+    setFileCacheShape(64 * 1024, 64);
 }
