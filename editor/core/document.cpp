@@ -168,6 +168,25 @@ void restartSegments(void* context)
     w.next = 0;
 }
 
+// Where the system cannot rename over an open file (Windows), the file read
+// as needed is closed for the rename: the undo history can then no longer
+// read what it held, and is given up.
+void releaseDocumentFile(void* context)
+{
+    SegmentWalk& w = *static_cast<SegmentWalk*>(context);
+    Document& doc = *const_cast<Document*>(w.doc);
+    if (!doc.file) return;
+    releaseFile(*doc.file);
+    if (doc.fileSource->historyRefs > 0) doc.historyLost = true;
+}
+
+void retakeDocumentFile(void* context)
+{
+    SegmentWalk& w = *static_cast<SegmentWalk*>(context);
+    Document& doc = *const_cast<Document*>(w.doc);
+    if (doc.file && doc.file->handle == -1) retakeFile(*doc.file);
+}
+
 SaveContent contentOf(SegmentWalk& walk)
 {
     SaveContent c;
@@ -291,6 +310,8 @@ bool saveWhole(Document& doc, const std::string& path, Notice& notice, const Pro
     SegmentWalk walk(&doc, 0, doc.size);
     walk.progress = progress;
     SaveContent content = contentOf(walk);
+    content.releaseTarget = releaseDocumentFile;
+    content.retakeTarget = retakeDocumentFile;
     switch (replaceFileWith(path, content, doc.file == nullptr, err, needed)) {
     case WriteFailure::None:
         if (doc.file) readSavedFile(doc, resolvedPath(path), nullptr, nullptr);

@@ -137,3 +137,17 @@ void readCached(FileReader& reader, uint64_t offset, uint8_t* out, uint64_t n)
 }
 
 }  // namespace
+
+void releaseFile(FileReader& reader)
+{
+    closeFileHandle(reader.handle);
+    reader.handle = -1;
+}
+
+bool retakeFile(FileReader& reader)
+{
+    FileIdentity identity;
+    if (!openFileForReading(reader.path, reader.handle, identity)) return false;
+    clearFileCache(reader);
+    return true;
+}

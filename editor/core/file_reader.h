@@ -45,3 +45,8 @@ void readFileBytes(FileReader& reader, uint64_t offset, uint8_t* out, uint64_t n
 
 // Forgets every cached block (after the file was written in place).
 void clearFileCache(FileReader& reader);
+
+// Closes the file for a while (so that another file can be renamed over it
+// where the system refuses that for an open file), and opens it again.
+void releaseFile(FileReader& reader);
+bool retakeFile(FileReader& reader);

@@ -53,6 +53,10 @@ struct SaveContent {
     bool (*progress)(void* context, uint64_t written) = nullptr;
     // Back to the first segment, for a second try.
     void (*restart)(void* context) = nullptr;
+    // A system that cannot rename over a file this program holds open (Windows)
+    // lets go of the target before the rename, and takes it again after it failed.
+    void (*releaseTarget)(void* context) = nullptr;
+    void (*retakeTarget)(void* context) = nullptr;
 };
 
 // Replaces the file at path by the content, through a temporary file in the

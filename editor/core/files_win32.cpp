@@ -255,9 +255,18 @@ WriteFailure replaceFileWith(const std::string& path, SaveContent& content, bool
         SetFileAttributesW(temp.c_str(), kept ? kept : FILE_ATTRIBUTE_NORMAL);
         // MoveFileEx with write-through returns once the rename is on the disk;
         // without a backup name a failed move leaves the old file in place.
-        if (!MoveFileExW(temp.c_str(), target.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            err = int(GetLastError());
+        bool moved = MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        DWORD moveError = moved ? 0 : GetLastError();
+        // The target is a file this program reads as needed: it lets go of it for the rename.
+        if (!moved && (moveError == ERROR_ACCESS_DENIED || moveError == ERROR_SHARING_VIOLATION) &&
+            content.releaseTarget) {
+            content.releaseTarget(content.context);
+            moved = MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+            moveError = moved ? 0 : GetLastError();
+            if (!moved && content.retakeTarget) content.retakeTarget(content.context);
+        }
+        if (!moved) {
+            err = int(moveError);
             ok = false;
         }
     }
@@ -398,6 +407,11 @@ bool openFileForReading(const std::string& path, intptr_t& handle, FileIdentity&
         h = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                         FILE_ATTRIBUTE_NORMAL, nullptr);
     }
+    // Another program (or another document here) holds it open for writing:
+    // read it all the same; a change is then found by its identity.
+    if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION)
+        h = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     BY_HANDLE_FILE_INFORMATION info;
     if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||

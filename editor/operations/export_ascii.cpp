@@ -1,5 +1,6 @@
 #include "operations/export_ascii.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -209,6 +210,13 @@ bool exportToAscii(const Document& doc, const ExportSettings& settings, const Ex
     int64_t col = 0;
     uint64_t o = settings.offset;
     bool cancelled = false;
+    // The index column is 7 wide ("%7ld"); in a file of 2 GiB or more it widens
+    // to the digits of the largest index, so that every line keeps it in line.
+    int indexWidth = 7;
+    if (doc.size >= (uint64_t(1) << 31)) {
+        const uint64_t largest = settings.addOffsetToIndex ? doc.size - 1 : uint64_t(settings.count);
+        indexWidth = std::max(7, int(digitCount(largest, 10)));
+    }
     for (int64_t i = 0; i < settings.count && o < doc.size; ++i, o += step) {
         if ((i & 0xFFFF) == 0xFFFF && !reportProgress(progress, uint64_t(i), uint64_t(settings.count))) {
             cancelled = true;
@@ -216,7 +224,7 @@ bool exportToAscii(const Document& doc, const ExportSettings& settings, const Ex
         }
         index.clear();
         if (settings.exportIndex) {
-            appendInteger(index, settings.addOffsetToIndex ? int64_t(o) : int64_t(i), 7);
+            appendInteger(index, settings.addOffsetToIndex ? int64_t(o) : int64_t(i), indexWidth);
             index += d;
         }
         std::string& b = out.buffer;

@@ -152,7 +152,7 @@ void onSize(int kind)
         // The last column (lineColumns) ends at (lineColumns + 2) × charWidth;
         // half a cell to spare, then the scroll bar, which lies outside the
         // client area and so takes no room of it.
-        int fitWidth = int(currentLayout(v).lineColumns + 2) * cw + cw / 2;
+        int fitWidth = int(lineColumnsOf(v) + 2) * cw + cw / 2;
         int fitHeight = std::max(fixed + v.visibleRows * lh, fixed + lh);
         --editorWindow.fitCounter;
         setClientSize(fitWidth, fitHeight);

@@ -202,3 +202,21 @@ TEST(Export, FastWriterEqualsThePrintfForm)
 }
 
 }  // namespace
+
+// In a file of 2 GiB or more the index column widens to the digits of its
+// largest index, so that every line keeps it in line; smaller files keep "%7ld".
+TEST(Export, IndexWidensInFilesOfTwoGigabytesOrMore)
+{
+    Document doc;
+    const uint8_t z = 0x41;
+    setBytes(doc, "x");
+    replaceRange(doc, 1, 0, {Piece{newPatternSource(doc.store, &z, 1), 0, uint64_t(3) << 30, false}});
+    ExportSettings s = u8Settings(2, 1);
+    s.offset = (uint64_t(3) << 30) - 1;
+    s.exportIndex = true;
+    s.addOffsetToIndex = true;
+    const std::string path = ::testing::TempDir() + "wide_index.txt";
+    Notice notice;
+    ASSERT_TRUE(exportToAscii(doc, s, ExportView{}, path, ExportReplace, notice));
+    EXPECT_EQ(readFileText(path), "3221225471   65\n3221225472   65\n");
+}

@@ -73,3 +73,27 @@ TEST(PrintFile, WriteFailureIsReported) {
 }
 
 }  // namespace
+
+// Rows of a file of more than 4 GiB print their offsets with the digits the
+// last one needs, the same on every row.
+TEST(PrintFile, OffsetsWidenForFilesLargerThanFourGigabytes) {
+    Document doc;
+    const uint8_t z = 0x30;
+    insertBytes(doc, 0, 1, &z);
+    replaceRange(doc, 1, 0, {Piece{newPatternSource(doc.store, &z, 1), 0, uint64_t(5) << 30, false}});
+    PrintRowStyle style;
+    style.bytesPerRow = 4;
+    style.lastOffset = doc.size - 1;
+    std::FILE* f = std::tmpfile();
+    ASSERT_TRUE(writePrintedRows(f, style, doc, 0, 5));
+    ASSERT_TRUE(writePrintedRows(f, style, doc, uint64_t(5) << 30, 1));
+    std::rewind(f);
+    char line[128];
+    std::string text;
+    while (std::fgets(line, sizeof line, f)) text += line;
+    std::fclose(f);
+    EXPECT_EQ(text,
+              "000000000   30303030  0000\n"
+              "000000004   30        0   \n"
+              "140000000   30        0   \n");
+}
