@@ -15,36 +15,13 @@ wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
 wineserver="$(dirname "$wine")/wineserver"
 [ -x "$wineserver" ] || wineserver=wineserver
 export WINEPREFIX=$(dirname "$(dirname "$exe")")/wine-dpi-prefix
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree=;mshtml="
-work=$(mktemp -d)
-xvfb_pid= wm_pid= editor_pid=
-cleanup() {
-  [ -n "$editor_pid" ] && kill "$editor_pid" 2>/dev/null || true
-  "$wineserver" -k 2>/dev/null || true
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source scripts/wine_display.sh
 start=$SECONDS
-wait_for() {
-  local what=$1; shift
-  until "$@" >/dev/null 2>&1; do
-    (( SECONDS - start < limit )) || { echo "wine_dpi_screenshot: timed out waiting for $what" >&2; exit 1; }
-    sleep 0.1
-  done
+fail() {
+  echo "wine_dpi_screenshot: $*" >&2
+  exit 1
 }
-active() { local name; name=$(xdotool getactivewindow getwindowname) && [[ $name =~ $1 ]]; }
-
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 2400x1600x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-wait_for "X display" test -s "$work/display"
-export DISPLAY=":$(head -n1 "$work/display")"
-openbox >/dev/null 2>&1 &
-wm_pid=$!
-wait_for "window manager" xdotool get_desktop
+start_display 2400x1600
 [ -f "$WINEPREFIX/system.reg" ] || { "$wine" wineboot -i >/dev/null 2>&1; "$wineserver" -w; }
 for key in 'HKCU\Control Panel\Desktop' 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts'; do
   "$wine" reg add "$key" /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1

@@ -28,19 +28,7 @@ wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
 # A prefix of the proof's own: a prefix whose desktop was started by programs
 # without a display would show no window. It is stopped whole at the end.
 export WINEPREFIX=${PROOF_WINEPREFIX:-$(dirname "$(dirname "$exe")")/wine-proof-prefix}
-export WINEDEBUG=-all
-# No Mono or Gecko installer asking questions when the prefix is made.
-export WINEDLLOVERRIDES="mscoree=;mshtml="
-work=$(mktemp -d)
-xvfb_pid= wm_pid= editor_pid=
-cleanup() {
-  [ -n "$editor_pid" ] && kill "$editor_pid" 2>/dev/null || true
-  "$(dirname "$wine")/wineserver" -k 2>/dev/null || wineserver -k 2>/dev/null || true
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source scripts/wine_display.sh
 
 start=$SECONDS
 fail() {
@@ -48,20 +36,8 @@ fail() {
   cmp -l "$work/sample.bin" "$work/expected.bin" >&2 || true
   exit 1
 }
-# wait_for DESCRIPTION COMMAND...: polls until COMMAND succeeds, within the limit.
-wait_for() {
-  local what=$1; shift
-  until "$@" >/dev/null 2>&1; do
-    (( SECONDS - start < limit )) ||
-      fail "timed out waiting for $what (active window: $(xdotool getactivewindow getwindowname 2>&1))"
-    sleep 0.1
-  done
-  echo "  $what ($((SECONDS - start)) s)"
-}
 has_window() { xdotool search --name "$1"; }
 no_window() { ! xdotool search --name "$1"; }
-# Keys go to the window that has the focus: each typing waits for it.
-active() { local name; name=$(xdotool getactivewindow getwindowname) && [[ $name =~ $1 ]]; }
 saved() { cmp -s "$work/sample.bin" "$work/expected.bin"; }
 saved_again() { cmp -s "$work/sample.bin" "$work/expected2.bin"; }
 editor_gone() { ! kill -0 "$editor_pid"; }
@@ -81,15 +57,7 @@ set_width() {
   wait_for "main window active" active '^VANtrel - '
 }
 
-# The virtual display, on the first free number.
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-wait_for "X display" test -s "$work/display"
-export DISPLAY=":$(head -n1 "$work/display")"
-openbox >/dev/null 2>&1 &
-wm_pid=$!
-wait_for "window manager" xdotool get_desktop
+start_display 1024x768
 
 # A line of text and every byte value; the editor starts in Hex, FIXED
 # length, 16 bytes a row. The expected file has 12 34 at offset 0 and AB CD
