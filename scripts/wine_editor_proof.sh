@@ -135,10 +135,9 @@ wait_for "window back to its first width" width_is "$hex_width"
 xdotool type --delay 30 'ef'
 xdotool key F10 f a
 wait_for "Save As chooser active" active '^VANtrel Save File$'
-xdotool key Return
-wait_for "replace question" test "$(xdotool search --name '^VANtrel Save File$' | wc -l)" -ge 2
-xdotool key y
-wait_for "saved again under the offered name" saved_again
+questions() { [ "$(xdotool search --name '^VANtrel Save File$' | wc -l)" -ge 2 ]; }
+press_until "replace question" Return questions
+press_until "saved again under the offered name" y saved_again
 # Under Wine and openbox the chooser and its question leave no window active:
 # the user clicks the editor's window.
 xdotool windowactivate "$window" 2>/dev/null || true
