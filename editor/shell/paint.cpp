@@ -25,6 +25,14 @@ constexpr ValueLabel valueLabels[] = {
     {"S32", 25, 1}, {"U32", 25, 3}, {"FP32", 43, 1}, {"FP64", 43, 3},
 };
 
+// Text in a data row: the rows move left as the horizontal scroll bar moves
+// right; the status area below them stays.
+void rowTextAt(int column, int row, const std::string& text, Colour foreground, Colour background)
+{
+    drawText((column + 1) * editorView.charWidth - editorWindow.scrollX,
+             editorView.lineHeight / 3 + row * editorView.lineHeight, text, foreground, background);
+}
+
 // Draws the data and text cells of the byte at offset when its row is on
 // screen. Positions past the document's end show blank cells when `blanks`.
 void drawByte(uint64_t offset, bool cursor, bool blanks)
@@ -46,9 +54,9 @@ void drawByte(uint64_t offset, bool cursor, bool blanks)
         if (!blanks) return;
         cell = blankCellText(v.dataFormat);
     }
-    textAt(int(dataCellColumn(v, j)), screenRow, cell, toColour(colours.dataForeground),
+    rowTextAt(int(dataCellColumn(v, j)), screenRow, cell, toColour(colours.dataForeground),
            toColour(colours.dataBackground));
-    textAt(int(textCellColumn(v, j)), screenRow, text, toColour(colours.textForeground),
+    rowTextAt(int(textCellColumn(v, j)), screenRow, text, toColour(colours.textForeground),
            toColour(colours.textBackground));
 }
 
@@ -59,7 +67,7 @@ void drawRow(uint64_t row, int screenRow, bool blanks)
     const ViewState& v = editorView;
     uint32_t w = bytesPerRow(v);
     if (row >= v.rowCount && !blanks) return;
-    textAt(0, screenRow, offsetText(v, row), colourBlack, colourWhite);
+    rowTextAt(0, screenRow, offsetText(v, row), colourBlack, colourWhite);
     const uint64_t first = row * w;
     // The row's bytes, read once (a document read as needed reads them from its file).
     uint8_t bytes[kMaxWidestRow];
@@ -72,7 +80,7 @@ void drawRow(uint64_t row, int screenRow, bool blanks)
         std::string cell = offset < editorDocument.size
                                ? cellText(v, j < kMaxWidestRow ? bytes[j] : byteAt(editorDocument, offset))
                                : blankCellText(v.dataFormat);
-        textAt(int(dataCellColumn(v, j)), screenRow, cell, toColour(colours.dataForeground),
+        rowTextAt(int(dataCellColumn(v, j)), screenRow, cell, toColour(colours.dataForeground),
                toColour(colours.dataBackground));
     }
     std::string run;
@@ -80,7 +88,7 @@ void drawRow(uint64_t row, int screenRow, bool blanks)
     CellColours runColours{};
     auto flush = [&] {
         if (!run.empty())
-            textAt(runColumn, screenRow, run, toColour(runColours.textForeground),
+            rowTextAt(runColumn, screenRow, run, toColour(runColours.textForeground),
                    toColour(runColours.textBackground));
         run.clear();
     };
@@ -119,8 +127,8 @@ void drawSeparators()
     int cw = v.charWidth, lh = v.lineHeight, rows = visibleRows();
     int bottom = rows * lh + (2 * lh) / 3;
     const uint32_t offsetColumns = offsetColumnsOf(v);
-    int x1 = int((offsetColumns + 2.5) * cw);
-    int x2 = int((offsetColumns + layout.dataColumns + 3 + 2.5) * cw);
+    int x1 = int((offsetColumns + 2.5) * cw) - editorWindow.scrollX;
+    int x2 = int((offsetColumns + layout.dataColumns + 3 + 2.5) * cw) - editorWindow.scrollX;
     int right = int(lineColumnsOf(v) + 5) * cw;
     (void)f;
     drawLine(x1, 0, x1, bottom);
@@ -150,7 +158,10 @@ void copyColumnAreas(bool down)
         {int(offsetColumns + 4) * cw, int(layout.dataColumns) * cw},
         {int(offsetColumns + layout.dataColumns + 7) * cw, int(layout.textColumns) * cw},
     };
-    for (const Area& a : areas) copyRect(a.x, from, a.width, height, a.x, to);
+    for (const Area& a : areas) {
+        const int x = a.x - editorWindow.scrollX;
+        copyRect(x, from, a.width, height, x, to);
+    }
 }
 
 } // namespace
@@ -166,6 +177,22 @@ void textAt(int column, int row, const std::string& text, Colour foreground, Col
 {
     drawText((column + 1) * editorView.charWidth, editorView.lineHeight / 3 + row * editorView.lineHeight,
              text, foreground, background);
+}
+
+int rowsWidth()
+{
+    const int cw = editorView.charWidth;
+    return int(lineColumnsOf(editorView) + 2) * cw + cw / 2;
+}
+
+void cursorCellSpan(int& left, int& width)
+{
+    const ViewState& v = editorView;
+    const FormatInfo& f = formatInfo(v.dataFormat);
+    const uint32_t j = uint32_t(v.cursorOffset % bytesPerRow(v));
+    const uint32_t column = v.asciiEditMode ? textCellColumn(v, j) : dataCellColumn(v, j);
+    left = int(column + 1) * v.charWidth;
+    width = int(v.asciiEditMode ? 1 : f.digitsPerByte) * v.charWidth;
 }
 
 void paintWindow()
@@ -245,14 +272,10 @@ void drawStatusBar()
     textAt(27 + shift, row, formatText("[%s]", v.asciiEditMode ? f.emptyEntry : v.pendingDigits), colourRed,
            colourWhite);
     textAt(38 + shift, row, editorDocument.modified ? "Mod" : "   ", colourRed, colourWhite);
-    // Once, after a change too big for the undo history, the note stands in the size's place.
-    if (editorWindow.undoLostNote)
-        textAt(43 + shift, row, "Too big to undo    ", colourRed, colourWhite);
-    else
-        textAt(43 + shift, row,
-               formatText(editorDocument.insertMode ? "Size:%-8llu      " : "Size:%-8llu FIXED",
-                          static_cast<unsigned long long>(editorDocument.size)),
-               colourBlue, colourWhite);
+    textAt(43 + shift, row,
+           formatText(editorDocument.insertMode ? "Size:%-8llu      " : "Size:%-8llu FIXED",
+                      static_cast<unsigned long long>(editorDocument.size)),
+           colourBlue, colourWhite);
 }
 
 void updateScrollPos()

@@ -367,8 +367,9 @@ TEST_F(ShellTest, NewAndOpenStartAFreshHistory)
 }
 
 // A change whose old bytes, kept by the history alone, are more than the whole
-// budget empties it, is done, and says so once: a paste over the whole of a
-// file loaded whole, whose bytes then nothing else needs.
+// budget empties it, is done, and says so once in a message box; the status
+// line keeps its size field. Here a paste over the whole of a file loaded
+// whole, whose bytes then nothing else needs.
 TEST_F(ShellTest, ChangeTooBigForTheHistory)
 {
     const uint32_t size = uint32_t(kHistoryMinimumBudget) + 1024;
@@ -384,9 +385,16 @@ TEST_F(ShellTest, ChangeTooBigForTheHistory)
         EXPECT_FALSE(menuItemEnabled(CmdUndo));
         EXPECT_TRUE(editorDocument.modified);
         processEvents();
-        EXPECT_EQ(sizeField(), "Too big to undo    ");
+        ASSERT_EQ(recordedMessages().size(), 1u);
+        EXPECT_EQ(recordedMessages()[0].caption, "VANtrel Undo");
+        EXPECT_EQ(recordedMessages()[0].text,
+                  "Too big to undo: this change cannot be undone,\nnor can the changes made before it.");
+        EXPECT_EQ(recordedMessages()[0].icon, IconInformation);
+        const std::string sizeText = "Size:2       " + std::string(editorDocument.insertMode ? "      " : " FIXED");
+        EXPECT_EQ(sizeField(), sizeText);
         pressKey(KeyRight);
-        EXPECT_EQ(sizeField(), "Size:2       " + std::string(editorDocument.insertMode ? "      " : " FIXED"));
+        EXPECT_EQ(sizeField(), sizeText);
+        EXPECT_EQ(recordedMessages().size(), 1u);
         // Changes after it are steps again.
         typeChar('+');
         EXPECT_TRUE(menuItemEnabled(CmdUndo));
