@@ -402,6 +402,25 @@ const uint8_t* viewBytes(const Document& doc, uint64_t offset, uint64_t n, std::
     return viewStore(doc.store, offset, n, buffer);
 }
 
+void windowFrom(DocumentWindow& w, uint64_t from, uint64_t to, uint64_t want)
+{
+    if (w.p && from >= w.start && to <= w.end) return;
+    uint64_t n = std::max(to - from, want);
+    const uint64_t direct = memoryRunAt(w.doc.store, from);
+    if (direct >= to - from) n = std::max(n, direct);
+    w.start = from;
+    w.end = std::min(w.doc.size, from + n);
+    w.p = viewBytes(w.doc, w.start, w.end - w.start, w.buffer);
+}
+
+void windowBack(DocumentWindow& w, uint64_t from, uint64_t to, uint64_t want, uint64_t floor)
+{
+    if (w.p && from >= w.start && to <= w.end) return;
+    w.start = std::min(from, to - std::min(to - floor, std::max(want, to - from)));
+    w.end = to;
+    w.p = viewBytes(w.doc, w.start, w.end - w.start, w.buffer);
+}
+
 bool overwriteBytes(Document& doc, uint64_t offset, const uint8_t* bytes, uint64_t n)
 {
     if (offset >= doc.size) return true;

@@ -73,6 +73,24 @@ void readBytes(const Document& doc, uint64_t offset, uint8_t* out, uint64_t n);
 // Valid until the document changes.
 const uint8_t* viewBytes(const Document& doc, uint64_t offset, uint64_t n, std::vector<uint8_t>& buffer);
 
+// A window onto the document for a reader that moves through it: bytes
+// [start, end) at p, seen where the document holds them in memory or copied
+// into buffer.
+struct DocumentWindow {
+    const Document& doc;
+    std::vector<uint8_t> buffer;
+    const uint8_t* p = nullptr;
+    uint64_t start = 0, end = 0;
+    explicit DocumentWindow(const Document& d) : doc(d) {}
+};
+// Makes the window hold [from, to) (to at most the size): `want` bytes from
+// `from` where the document has them, more when one piece of memory holds
+// them all (it is seen in place, whatever its size). Nothing moves when the
+// window holds the range already.
+void windowFrom(DocumentWindow& w, uint64_t from, uint64_t to, uint64_t want);
+// The same, the window reaching back from `to` (not below floor).
+void windowBack(DocumentWindow& w, uint64_t from, uint64_t to, uint64_t want, uint64_t floor);
+
 // Changes of bytes in place (never past the end). False when memory runs out;
 // the document is then unchanged.
 bool overwriteBytes(Document& doc, uint64_t offset, const uint8_t* bytes, uint64_t n);

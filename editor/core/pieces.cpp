@@ -374,7 +374,7 @@ void readStore(const PieceStore& store, uint64_t offset, uint8_t* out, uint64_t 
     });
 }
 
-uint64_t pieceRunAt(const PieceStore& store, uint64_t offset)
+uint64_t memoryRunAt(const PieceStore& store, uint64_t offset)
 {
     const PieceNode* t = store.root;
     while (t) {
@@ -384,7 +384,10 @@ uint64_t pieceRunAt(const PieceStore& store, uint64_t offset)
             continue;
         }
         const uint64_t here = offset - leftTotal;
-        if (here < t->piece.length) return t->piece.length - here;
+        if (here < t->piece.length) {
+            const Piece& p = t->piece;
+            return p.source->kind == SourceKind::Memory && !p.inverted ? p.length - here : 0;
+        }
         offset = here - t->piece.length;
         t = t->right;
     }

@@ -85,8 +85,9 @@ void readStore(const PieceStore& store, uint64_t offset, uint8_t* out, uint64_t 
 // piece holds them all, otherwise copied into buffer (grown as needed).
 // Valid until the next change of the document.
 const uint8_t* viewStore(const PieceStore& store, uint64_t offset, uint64_t n, std::vector<uint8_t>& buffer);
-// The bytes from offset that one piece holds (at least 1 inside the document).
-uint64_t pieceRunAt(const PieceStore& store, uint64_t offset);
+// The bytes from offset that one piece of memory holds as they are (0 when
+// the piece there is of the file, a pattern or inverted): bytes seen in place.
+uint64_t memoryRunAt(const PieceStore& store, uint64_t offset);
 // Copies n bytes of a piece from byte `from` of it.
 void readPiece(const Piece& piece, uint64_t from, uint8_t* out, uint64_t n);
 

@@ -76,29 +76,17 @@ void appendInteger(std::string& out, int64_t v, int width)
     while (n) out += digits[--n];
 }
 
-// The document seen through a window of a few megabytes that moves with the export.
-struct DocumentWindow {
-    const Document& doc;
-    std::vector<uint8_t> buffer;
-    const uint8_t* p = nullptr;
-    uint64_t start = 0, end = 0;
-
-    explicit DocumentWindow(const Document& d) : doc(d) {}
-
-    // The 8 bytes from o; bytes past the document's end read as 0.
-    const uint8_t* at(uint64_t o, uint8_t* spare)
-    {
-        if (o >= start && o + 8 <= end) return p + (o - start);
-        if (o >= doc.size || doc.size - o < 8) {
-            readBytes(doc, o, spare, 8);
-            return spare;
-        }
-        start = o;
-        end = doc.size - o < (uint64_t(4) << 20) ? doc.size : o + (uint64_t(4) << 20);
-        p = viewBytes(doc, start, end - start, buffer);
-        return p;
+// The 8 bytes from o, seen through a window of a few megabytes that moves
+// with the export; bytes past the document's end read as 0.
+const uint8_t* valueBytes(DocumentWindow& w, uint64_t o, uint8_t* spare)
+{
+    if (o >= w.doc.size || w.doc.size - o < 8) {
+        readBytes(w.doc, o, spare, 8);
+        return spare;
     }
-};
+    windowFrom(w, o, o + 8, uint64_t(4) << 20);
+    return w.p + (o - w.start);
+}
 
 // The value text, built without printf for the integer types and the base dump.
 struct ValueWriter {
@@ -237,7 +225,7 @@ bool exportToAscii(const Document& doc, const ExportSettings& settings, const Ex
             b += index;
             b += ' ';
             size_t at = b.size();
-            writer.append(b, window.at(o, spare));
+            writer.append(b, valueBytes(window, o, spare));
             size_t written = b.size() - at;
             if (written < 15) b.append(15 - written, ' ');
             b += '\n';
@@ -249,7 +237,7 @@ bool exportToAscii(const Document& doc, const ExportSettings& settings, const Ex
                 b += d;
             }
             b += settings.prefix;
-            writer.append(b, window.at(o, spare));
+            writer.append(b, valueBytes(window, o, spare));
             b += settings.suffix;
             if (++col == settings.columns) {
                 col = 0;

@@ -335,7 +335,7 @@ int64_t findForwardIn(const Document& doc, int64_t first, int64_t last, const ui
         const int64_t e = std::min(last, b + searchBlockBytes - 1);
         int64_t m = -1;
         // A block held in one piece of memory is scanned where it lies.
-        if (e - b < forwardSplitBytes || pieceRunAt(doc.store, uint64_t(b)) >= uint64_t(e - b + L)) {
+        if (e - b < forwardSplitBytes || memoryRunAt(doc.store, uint64_t(b)) >= uint64_t(e - b + L)) {
             const uint8_t* p = candidateBytes(doc, b, e, L, low);
             m = forwardFindSplit(p, 0, e - b, pattern, L, folded);
         } else {
@@ -591,40 +591,6 @@ struct RangeBuilder {
     }
 };
 
-// The document's bytes seen through a window that moves over it.
-struct Window {
-    const Document& doc;
-    std::vector<uint8_t> buffer;
-    const uint8_t* p = nullptr;
-    uint64_t start = 0, end = 0;
-
-    explicit Window(const Document& d) : doc(d) {}
-
-    // Makes the window hold [from, to) (to at most the document's size), and
-    // as much after it as fits a block or the piece of memory that holds it.
-    void cover(uint64_t from, uint64_t to)
-    {
-        if (p && from >= start && to <= end) return;
-        uint64_t want = std::max<uint64_t>(to - from, uint64_t(searchBlockBytes));
-        const uint64_t run = pieceRunAt(doc.store, from);
-        const bool direct = run >= to - from;
-        if (direct) want = std::max(want, run);
-        start = from;
-        end = std::min<uint64_t>(doc.size, from + want);
-        p = viewBytes(doc, start, end - start, buffer);
-    }
-    // Makes it hold [from, to), reaching back from `to` rather than on from `from`.
-    void coverBack(uint64_t from, uint64_t to, uint64_t floor)
-    {
-        if (p && from >= start && to <= end) return;
-        const uint64_t want = std::max<uint64_t>(to - from, uint64_t(searchBlockBytes));
-        start = to - std::min(to - floor, want);
-        if (start > from) start = from;
-        end = to;
-        p = viewBytes(doc, start, end - start, buffer);
-    }
-};
-
 // What a replace-all did, for the undo history: [offset, offset + removed)
 // became inserted bytes.
 void noteRun(SearchRunResult& result, const Document& doc, uint64_t offset, uint64_t removed, bool keep)
@@ -650,7 +616,7 @@ bool replaceAllForward(Document& doc, SearchState& st, bool folded, int& count, 
     count = 0;
     if (from > last) return true;
     RangeBuilder built(doc, false);
-    Window w(doc);
+    DocumentWindow w(doc);
     int64_t r = from, k = 0, firstHit = -1, lastHit = -1;
     uint8_t lastFirstByte = 0;
     int64_t c = from;  // the next candidate
@@ -663,7 +629,7 @@ bool replaceAllForward(Document& doc, SearchState& st, bool folded, int& count, 
                 return true;
             }
         }
-        w.cover(uint64_t(c), uint64_t(std::min(last, c + searchBlockBytes - 1) + L));
+        windowFrom(w, uint64_t(c), uint64_t(std::min(last, c + searchBlockBytes - 1) + L), uint64_t(searchBlockBytes));
         const int64_t top = std::min<int64_t>(last, int64_t(w.end) - L);  // candidates the window holds
         const uint8_t* base = w.p - w.start;  // base[i]: byte i of the document
         int64_t m = top - c >= forwardSplitBytes ? forwardFindSplit(base, c, top, pattern, int(L), folded)
@@ -727,7 +693,7 @@ bool replaceAllBackward(Document& doc, SearchState& st, bool folded, const Searc
     const int64_t scopeUpper = settings.scope == SearchScopeSelected ? int64_t(selectionEnd) : INT64_MAX;
     count = 0;
     RangeBuilder tail(doc, true);
-    Window w(doc);
+    DocumentWindow w(doc);
     std::vector<uint8_t> head(size_t(L) + 1);  // the tail's first L bytes
     int64_t q = size;
     bool emptied = false;
@@ -751,7 +717,7 @@ bool replaceAllBackward(Document& doc, SearchState& st, bool folded, const Searc
         int64_t m = -1;
         // Candidates reaching into the tail are compared byte by byte across the seam.
         for (; c >= st.limit && c + L > q; --c) {
-            if (c < q) w.coverBack(uint64_t(c), uint64_t(q), 0);
+            if (c < q) windowBack(w, uint64_t(c), uint64_t(q), uint64_t(searchBlockBytes), 0);
             int64_t j = 0;
             while (j < L && sameByte(c + j < q ? w.p[c + j - int64_t(w.start)] : head[size_t(c + j - q)],
                                      st.pattern[j], folded))
@@ -764,7 +730,7 @@ bool replaceAllBackward(Document& doc, SearchState& st, bool folded, const Searc
         // Then the untouched front, a block at a time from the top down.
         while (m < 0 && c >= st.limit) {
             const int64_t b = std::max<int64_t>(st.limit, c - searchBlockBytes + 1);
-            w.coverBack(uint64_t(b), uint64_t(c + L), uint64_t(st.limit));
+            windowBack(w, uint64_t(b), uint64_t(c + L), uint64_t(searchBlockBytes), uint64_t(st.limit));
             m = backwardFind(w.p - w.start, b, c, st.pattern, int(L), folded);
             if (m < 0) {
                 c = b - 1;
@@ -787,7 +753,7 @@ bool replaceAllBackward(Document& doc, SearchState& st, bool folded, const Searc
         }
         if (m + L <= q) {
             if (q - m - L > 0 && uint64_t(q - m - L) < kReferenceBytes)
-                w.coverBack(uint64_t(m + L), uint64_t(q), uint64_t(m + L));
+                windowBack(w, uint64_t(m + L), uint64_t(q), uint64_t(searchBlockBytes), uint64_t(m + L));
             tail.addRange(uint64_t(m + L), uint64_t(q - m - L), w.p, w.start, w.end);
         } else {
             tail.dropFront(uint64_t(m + L - q));  // the match ends inside the tail

@@ -4,20 +4,11 @@
 #include <memory>
 #include <vector>
 
-const uint8_t* printedRowBytes(PrintedBytes& b, uint64_t row, uint32_t bytesPerRow) {
+const uint8_t* printedRowBytes(DocumentWindow& w, uint64_t row, uint32_t bytesPerRow) {
     const uint64_t first = row * bytesPerRow;
-    if (first >= b.doc.size) return b.p;  // nothing of the row is printed
-    const uint64_t end = std::min<uint64_t>(b.doc.size, first + bytesPerRow);
-    if (!b.p || first < b.start || end > b.end) {
-        const uint64_t window = std::max<uint64_t>(uint64_t(4) << 20, bytesPerRow);
-        b.start = first;
-        b.end = std::min<uint64_t>(b.doc.size, first + window);
-        // A window held in one piece of memory is read where it lies.
-        const uint64_t run = pieceRunAt(b.doc.store, first);
-        if (run > b.end - first) b.end = first + std::min(run, b.doc.size - first);
-        b.p = viewBytes(b.doc, b.start, b.end - b.start, b.buffer);
-    }
-    return b.p + (first - b.start);
+    if (first >= w.doc.size) return w.p;  // nothing of the row is printed
+    windowFrom(w, first, std::min<uint64_t>(w.doc.size, first + bytesPerRow), uint64_t(4) << 20);
+    return w.p + (first - w.start);
 }
 
 bool writePrintedRows(std::FILE* out, const PrintRowStyle& style, const Document& doc, uint64_t start,
@@ -27,7 +18,7 @@ bool writePrintedRows(std::FILE* out, const PrintRowStyle& style, const Document
     preparePrintRow(*maker, style);
     const uint64_t last = start + count - 1;
     const PrintedRows rows = printedRows(start, count, maker->width);
-    PrintedBytes bytes(doc);
+    DocumentWindow bytes(doc);
 
     // Rows are gathered in a large buffer and written in few calls.
     const size_t lineRoom = maker->capacity + 1;

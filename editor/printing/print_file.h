@@ -9,17 +9,10 @@
 #include "core/document.h"
 #include "printing/print_rows.h"
 
-// The bytes of printed rows, read from the document a few megabytes at a time.
-struct PrintedBytes {
-    const Document& doc;
-    std::vector<uint8_t> buffer;
-    const uint8_t* p = nullptr;
-    uint64_t start = 0, end = 0;
-    explicit PrintedBytes(const Document& d) : doc(d) {}
-};
 // The bytes of row `row` from its first one (as many of the row as the
-// document has), valid until the next call.
-const uint8_t* printedRowBytes(PrintedBytes& bytes, uint64_t row, uint32_t bytesPerRow);
+// document has), read through a window of a few megabytes; valid until the
+// next call.
+const uint8_t* printedRowBytes(DocumentWindow& window, uint64_t row, uint32_t bytesPerRow);
 
 // Writes every printed row of start … start + count - 1 (a range already
 // checked against the document's size) to `out`. False when a write fails

@@ -120,8 +120,19 @@ void hookPlaceCursor(void*, uint64_t offset)
     moveCursor(MovePlace, offset);
 }
 
+// The progress of the search that runs: it steps aside while "Replace?" or
+// "Not Found!" waits.
+CommandProgress* runningProgress = nullptr;
+
+void hookNotFound(void*)
+{
+    if (runningProgress) runningProgress->pause();
+    messageBox("Not Found!", "Search", IconWarning, ButtonsOk, true);
+}
+
 ReplaceAnswer hookAskReplace(void*)
 {
+    if (runningProgress) runningProgress->pause();
     int answer = messageBox("Replace?", "Search & Replace", IconQuestion, ButtonsYesNoCancel, true);
     return answer == AnswerYes ? ReplaceYes : answer == AnswerNo ? ReplaceNo : ReplaceCancel;
 }
@@ -132,7 +143,7 @@ void hookRepaint(void*)
     repaintWindow();
 }
 
-void hookNotFound(void*) { messageBox("Not Found!", "Search", IconWarning, ButtonsOk, true); }
+
 
 // Each replacement the user answered Yes to is a step of its own.
 void hookChanging(void* context, uint64_t offset, uint64_t count, uint64_t newCount)
@@ -159,8 +170,10 @@ void run()
     hooks.keepRemoved = replacingAll;
     CommandProgress progress(searchState.replaceMode == 1 ? "Search & Replace" : "Search");
     hooks.progress = &progress.progress;
+    runningProgress = &progress;
     SearchRunResult result =
         runSearch(editorDocument, searchState, searchSettings, editorView.selectionEnd, hooks);
+    runningProgress = nullptr;
     progressDone();
     // A run that replaced something changed the document; one out of memory or cancelled changed nothing.
     if (replacingAll) recordReplaceAll(result);

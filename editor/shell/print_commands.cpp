@@ -40,7 +40,7 @@ void printPages(const PrinterMetrics& printer) {
     const PrintedRows rows = printedRows(start, count, maker->width);
     const std::string header = pageHeaderText(editorDocument.title);
     const int headerX = centredX(metrics, header.size());
-    PrintedBytes bytes(editorDocument);
+    DocumentWindow bytes(editorDocument);
     CommandProgress progress("VANtrel Print");
     const uint64_t rowTotal = rows.lastRow - rows.firstRow + 1;
 

@@ -26,3 +26,9 @@ CommandProgress::CommandProgress(const char* text) : caption(text), start(std::c
 }
 
 CommandProgress::~CommandProgress() { progressDone(); }
+
+void CommandProgress::pause()
+{
+    progressDone();
+    start = std::chrono::steady_clock::now();
+}

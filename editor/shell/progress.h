@@ -17,6 +17,9 @@ struct CommandProgress {
     bool cancelled = false;
 
     explicit CommandProgress(const char* caption);
+    // The command waits for the user (a question): its progress window goes,
+    // and the half second starts again when it goes on.
+    void pause();
     CommandProgress(const CommandProgress&) = delete;
     CommandProgress& operator=(const CommandProgress&) = delete;
     ~CommandProgress();  // the progress window goes

@@ -342,7 +342,9 @@ TEST(Document, SaveKilledBetweenJournalAndDataIsPutBackOnOpen)
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << killAt;
         ASSERT_TRUE(std::filesystem::exists(journalPathFor(path))) << killAt;
-        if (killAt == 1) EXPECT_EQ(byteOfFile(path, 100), 0xAB) << "the first chunk was written";
+        if (killAt == 1) {
+            EXPECT_EQ(byteOfFile(path, 100), 0xAB) << "the first chunk was written";
+        }
 
         Document doc;
         Notice notice;

@@ -173,7 +173,9 @@ struct Model {
 // The window agrees with the model: bytes, "Mod" and the greyed items.
 void expectModel(const Model& m, const std::string& what)
 {
-    if (m.states[m.current]) ASSERT_EQ(documentBytes(), *m.states[m.current]) << what;
+    if (m.states[m.current]) {
+        ASSERT_EQ(documentBytes(), *m.states[m.current]) << what;
+    }
     ASSERT_EQ(editorDocument.modified, m.saved != int64_t(m.current)) << what;
     ASSERT_EQ(menuItemEnabled(CmdUndo), m.canUndo()) << what;
     ASSERT_EQ(menuItemEnabled(CmdRedo), m.canRedo()) << what;
