@@ -111,6 +111,7 @@ struct SegmentWalk {
     // file another program changed is read as the document shows it (bytes it
     // no longer has as zeros).
     bool fileIntact;
+    std::vector<FileReader*> released;  // readers closed for a rename over their file
 
     SegmentWalk(const Document* d, uint64_t from, uint64_t to)
         : doc(d), offset(from), end(to), start(from), fileIntact(!fileChangedElsewhere(*d))
@@ -168,23 +169,31 @@ void restartSegments(void* context)
     w.next = 0;
 }
 
-// Where the system cannot rename over an open file (Windows), the file read
-// as needed is closed for the rename: the undo history can then no longer
-// read what it held, and is given up.
+// Where the system cannot rename over an open file (Windows), every reader
+// of the document's file (its own, and those the undo history keeps) is
+// closed for the rename: the history can then no longer read what it held,
+// and is given up.
 void releaseDocumentFile(void* context)
 {
     SegmentWalk& w = *static_cast<SegmentWalk*>(context);
     Document& doc = *const_cast<Document*>(w.doc);
     if (!doc.file) return;
-    releaseFile(*doc.file);
-    if (doc.fileSource->historyRefs > 0) doc.historyLost = true;
+    const FileIdentity& id = doc.file->identity;
+    for (Source* s = doc.store.sources; s; s = s->next) {
+        if (s->kind != SourceKind::File || !s->file || s->file->handle == -1) continue;
+        FileReader& r = *s->file;
+        if (r.identity.inode != id.inode || r.identity.device != id.device) continue;
+        releaseFile(r);
+        w.released.push_back(&r);
+        if (s->historyRefs > 0) doc.historyLost = true;
+    }
 }
 
 void retakeDocumentFile(void* context)
 {
     SegmentWalk& w = *static_cast<SegmentWalk*>(context);
-    Document& doc = *const_cast<Document*>(w.doc);
-    if (doc.file && doc.file->handle == -1) retakeFile(*doc.file);
+    for (FileReader* r : w.released) retakeFile(*r);
+    w.released.clear();
 }
 
 SaveContent contentOf(SegmentWalk& walk)

@@ -415,7 +415,7 @@ TEST_F(ShellTest, HugeFillAndNotAreUndoable)
         EXPECT_EQ(byteAt(editorDocument, 0), 0xF0);
         EXPECT_EQ(byteAt(editorDocument, size - 1), 0xF0);
         queueDialogActions("BlockFill", {{ActionSetText, 103, "0"},
-                                         {ActionCheck, 105, ""},
+                                         {ActionCheck, 104, ""},  // the base the dialog starts with
                                          {ActionSetText, 102, std::to_string(size / 4)},  // units of 2
                                          {ActionCheck, 107, ""},
                                          {ActionSetText, 101, "ab"},
