@@ -518,3 +518,44 @@ TEST(ForwardFind, SplitScanFindsTheLowestMatch)
 }
 
 }  // namespace
+
+// A Replace All that takes a document past 2 GiB: the long runs between the
+// matches stay pieces of what they were, and the step undoes and redoes.
+TEST(Replace, AllPastTwoGigabytesUndoesAndRedoes)
+{
+    Document doc;
+    setBytes(doc, "ZZ");
+    const uint8_t zero = 0;
+    const uint64_t gap = (uint64_t(1) << 30) + 5;
+    for (int i = 0; i < 2; ++i) {
+        replaceRange(doc, doc.size, 0, {Piece{newPatternSource(doc.store, &zero, 1), 0, gap, false}});
+        insertBytes(doc, doc.size, 2, reinterpret_cast<const uint8_t*>("ZZ"));
+    }
+    const uint64_t before = doc.size;
+    SearchSettings s;
+    s.findText = "ZZ";
+    s.newText = std::string(200, 'Y');
+    s.promptToReplace = false;
+    s.caseSensitive = true;
+    SearchState st;
+    begin(doc, st, s, 1);
+    Recorder r;
+    SearchHooks hooks = hooksFor(r);
+    hooks.keepRemoved = true;
+    SearchRunResult result = runSearch(doc, st, s, 0, hooks);
+    ASSERT_EQ(result.replacements, 3);
+    EXPECT_EQ(doc.size, before + 3 * 198);
+    EXPECT_GT(doc.size, uint64_t(1) << 31);
+    EXPECT_EQ(byteAt(doc, 0), 'Y');
+    EXPECT_EQ(byteAt(doc, 200 + gap), 'Y');
+    EXPECT_EQ(byteAt(doc, doc.size - 1), 'Y');
+    EXPECT_LT(pieceCount(doc.store), 20u) << "no copy of the runs between the matches";
+    HistoryStep step;
+    ASSERT_TRUE(makeStep(doc, result.editOffset, std::move(result.removedPieces), result.editRemoved,
+                         result.editInserted, step));
+    ASSERT_TRUE(applyStep(doc, step, false));
+    EXPECT_EQ(doc.size, before);
+    EXPECT_EQ(byteAt(doc, 1 + gap + 1), 'Z');
+    ASSERT_TRUE(applyStep(doc, step, true));
+    EXPECT_EQ(byteAt(doc, doc.size - 2), 'Y');
+}
