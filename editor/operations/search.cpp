@@ -453,6 +453,7 @@ constexpr uint64_t kReferenceBytes = 16 * 1024;
 struct RangeBuilder {
     Document& doc;
     bool backward = false;
+    uint64_t expected = 0;       // about how many bytes it will hold (sizes the blocks)
     std::vector<Piece> pieces;   // backward: last piece first
     uint64_t length = 0;
     Source* block = nullptr;
@@ -460,7 +461,7 @@ struct RangeBuilder {
     std::vector<Source*> blocks;
     bool outOfMemory = false;
 
-    explicit RangeBuilder(Document& d, bool b) : doc(d), backward(b) {}
+    RangeBuilder(Document& d, bool b, uint64_t e) : doc(d), backward(b), expected(e) {}
     RangeBuilder(const RangeBuilder&) = delete;
     RangeBuilder& operator=(const RangeBuilder&) = delete;
     ~RangeBuilder()
@@ -493,7 +494,10 @@ struct RangeBuilder {
     uint8_t* room(uint64_t n, Piece& piece)
     {
         if (!block || block->room - used < n) {
-            const uint64_t size = std::max<uint64_t>(n, uint64_t(4) << 20);
+            // A block for the bytes still expected (up to 256 MiB), or 4 MiB when more come.
+            const uint64_t left = expected > length ? expected - length : 0;
+            const uint64_t size =
+                std::max(n, std::clamp<uint64_t>(left + left / 16, uint64_t(4) << 20, uint64_t(256) << 20));
             uint8_t* bytes = static_cast<uint8_t*>(std::malloc(size_t(size)));
             block = bytes ? newMemorySource(doc.store, bytes, size) : nullptr;
             if (!block) {
@@ -615,7 +619,7 @@ bool replaceAllForward(Document& doc, SearchState& st, bool folded, int& count, 
     const uint8_t* pattern = st.pattern;
     count = 0;
     if (from > last) return true;
-    RangeBuilder built(doc, false);
+    RangeBuilder built(doc, false, uint64_t(last + L - from));
     DocumentWindow w(doc);
     int64_t r = from, k = 0, firstHit = -1, lastHit = -1;
     uint8_t lastFirstByte = 0;
@@ -632,8 +636,8 @@ bool replaceAllForward(Document& doc, SearchState& st, bool folded, int& count, 
         windowFrom(w, uint64_t(c), uint64_t(std::min(last, c + searchBlockBytes - 1) + L), uint64_t(searchBlockBytes));
         const int64_t top = std::min<int64_t>(last, int64_t(w.end) - L);  // candidates the window holds
         const uint8_t* base = w.p - w.start;  // base[i]: byte i of the document
-        int64_t m = top - c >= forwardSplitBytes ? forwardFindSplit(base, c, top, pattern, int(L), folded)
-                                                 : forwardFind(base, c, top, pattern, int(L), folded);
+        // One thread: matches follow each other closely, and each scan is short.
+        const int64_t m = forwardFind(base, c, top, pattern, int(L), folded);
         if (m < 0) {
             c = top + 1;
             continue;
@@ -692,7 +696,7 @@ bool replaceAllBackward(Document& doc, SearchState& st, bool folded, const Searc
     // The scope's upper end; Global follows the document's size.
     const int64_t scopeUpper = settings.scope == SearchScopeSelected ? int64_t(selectionEnd) : INT64_MAX;
     count = 0;
-    RangeBuilder tail(doc, true);
+    RangeBuilder tail(doc, true, uint64_t(size - st.limit));
     DocumentWindow w(doc);
     std::vector<uint8_t> head(size_t(L) + 1);  // the tail's first L bytes
     int64_t q = size;
