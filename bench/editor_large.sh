@@ -13,7 +13,7 @@
 #
 #   bench/editor_large.sh [RUNS]   (default 5; builds build/release)
 #
-# Files lie in /tmp: the 1 GiB file of random bytes is in the page cache for
+# Files lie in /tmp: the 1 GiB file of pseudo-random bytes is in the page cache for
 # the searches (read once before), and is copied afresh before each save.
 # Prints best and median seconds and the ratio of the medians.
 set -euo pipefail
@@ -26,7 +26,7 @@ if [ "$free_kib" -lt "$need_kib" ]; then
   exit 1
 fi
 . bench/editor_lib.sh
-build_release vantrel-batch
+build_release vantrel-batch editor_ops_bench
 make_work large
 export LC_ALL=C
 
@@ -36,7 +36,8 @@ sparse4=$work/sparse4.bin
 big=$work/big.bin
 head -c $((1 << 20)) /dev/urandom >"$small"
 truncate -s 16G "$sparse16"
-head -c $((1 << 30)) /dev/urandom >"$big"
+# Bytes without the pattern searched for (ff ff ff ff), as in bench/editor_ops.sh.
+build/release/bin/editor_ops_bench make "$big" 1024
 
 # Scripts: close; search for ff ff ff ff; a byte typed near the end and F2;
 # a byte inserted at 0 and F2 (the length unlocked).

@@ -214,8 +214,23 @@ int64_t forwardFind(const uint8_t* data, int64_t first, int64_t last, const uint
         const void* hit = std::memchr(data + first, pattern[0], size_t(last - first + 1));
         return hit ? static_cast<const uint8_t*>(hit) - data : -1;
     }
-    return folded ? scanForward<true>(data, first, last, pattern, length)
-                  : scanForward<false>(data, first, last, pattern, length);
+    if (!folded) {
+        // While the pattern's first byte is rare, the system's byte search
+        // skips to each place it occurs; once it turns up often (more than
+        // once in 64 bytes on average), the filter of sixteen candidates
+        // at a time takes the rest.
+        int64_t p = first, hits = 0;
+        while (p <= last) {
+            const void* hit = std::memchr(data + p, pattern[0], size_t(last - p + 1));
+            if (!hit) return -1;
+            const int64_t q = static_cast<const uint8_t*>(hit) - data;
+            if (std::memcmp(data + q, pattern, size_t(length)) == 0) return q;
+            p = q + 1;
+            if (++hits >= 64 && (p - first) < hits * 64) return scanForward<false>(data, p, last, pattern, length);
+        }
+        return -1;
+    }
+    return scanForward<true>(data, first, last, pattern, length);
 }
 
 int64_t forwardFindSplit(const uint8_t* data, int64_t first, int64_t last, const uint8_t* pattern,
@@ -242,8 +257,20 @@ int64_t backwardFind(const uint8_t* data, int64_t low, int64_t high, const uint8
         const uint8_t* hit = findLastByte(data + low, pattern[0], size_t(high - low + 1));
         return hit ? hit - data : -1;
     }
-    return folded ? scanBackward<true>(data, low, high, pattern, length)
-                  : scanBackward<false>(data, low, high, pattern, length);
+    if (!folded) {
+        // The same from the top down, with the last occurrence of the first byte.
+        int64_t p = high, hits = 0;
+        while (p >= low) {
+            const uint8_t* hit = findLastByte(data + low, pattern[0], size_t(p - low + 1));
+            if (!hit) return -1;
+            const int64_t q = hit - data;
+            if (std::memcmp(data + q, pattern, size_t(length)) == 0) return q;
+            p = q - 1;
+            if (++hits >= 64 && (high - p) < hits * 64) return scanBackward<false>(data, low, p, pattern, length);
+        }
+        return -1;
+    }
+    return scanBackward<true>(data, low, high, pattern, length);
 }
 
 bool buildPatterns(SearchSettings& settings, const SearchContext& context, int replaceMode,
@@ -322,6 +349,28 @@ const uint8_t* candidateBytes(const Document& doc, int64_t first, int64_t last, 
     return viewBytes(doc, uint64_t(first), uint64_t(last - first + L), buffer);
 }
 
+// Bytes of a file read as needed are read and scanned this many at a time,
+// so that the scan finds them in the processor's cache.
+constexpr int64_t kReadSlice = int64_t(256) << 10;
+
+// The lowest match among candidates [first, last], the bytes in memory
+// scanned where they lie, others read a slice at a time into buffer.
+int64_t scanCandidates(const Document& doc, int64_t first, int64_t last, const uint8_t* pattern, int L, bool folded,
+                       std::vector<uint8_t>& buffer)
+{
+    if (memoryRunAt(doc.store, uint64_t(first)) >= uint64_t(last - first + L)) {
+        const uint8_t* p = candidateBytes(doc, first, last, L, buffer);
+        return forwardFind(p - first, first, last, pattern, L, folded);
+    }
+    for (int64_t b = first; b <= last; b += kReadSlice) {
+        const int64_t e = std::min(last, b + kReadSlice - 1);
+        const uint8_t* p = candidateBytes(doc, b, e, L, buffer);
+        const int64_t m = forwardFind(p, 0, e - b, pattern, L, folded);
+        if (m >= 0) return b + m;
+    }
+    return -1;
+}
+
 // The lowest match among candidates [first, last] of the document, scanned a
 // block at a time (each long block's halves on two threads), with the
 // progress told between blocks; -1 when none or cancelled.
@@ -334,24 +383,18 @@ int64_t findForwardIn(const Document& doc, int64_t first, int64_t last, const ui
     for (int64_t b = first; b <= last; b += searchBlockBytes) {
         const int64_t e = std::min(last, b + searchBlockBytes - 1);
         int64_t m = -1;
-        // A block held in one piece of memory is scanned where it lies.
-        if (e - b < forwardSplitBytes || memoryRunAt(doc.store, uint64_t(b)) >= uint64_t(e - b + L)) {
-            const uint8_t* p = candidateBytes(doc, b, e, L, low);
-            m = forwardFindSplit(p, 0, e - b, pattern, L, folded);
+        if (e - b < forwardSplitBytes) {
+            m = scanCandidates(doc, b, e, pattern, L, folded, low);
         } else {
             // Two halves, each read and scanned on a thread of its own; the lower match wins.
             const int64_t middle = b + (e - b) / 2;
             int64_t upper = -1;
-            std::thread helper([&] {
-                const uint8_t* q = candidateBytes(doc, middle + 1, e, L, high);
-                upper = forwardFind(q, 0, e - middle - 1, pattern, L, folded);
-            });
-            const uint8_t* p = candidateBytes(doc, b, middle, L, low);
-            m = forwardFind(p, 0, middle - b, pattern, L, folded);
+            std::thread helper([&] { upper = scanCandidates(doc, middle + 1, e, pattern, L, folded, high); });
+            m = scanCandidates(doc, b, middle, pattern, L, folded, low);
             helper.join();
-            if (m < 0 && upper >= 0) m = upper + (middle + 1 - b);
+            if (m < 0) m = upper;
         }
-        if (m >= 0) return b + m;
+        if (m >= 0) return m;
         if (e < last && !reportProgress(progress, uint64_t(e - first + 1), uint64_t(total))) {
             cancelled = true;
             return -1;
@@ -360,22 +403,30 @@ int64_t findForwardIn(const Document& doc, int64_t first, int64_t last, const ui
     return -1;
 }
 
-// The highest match among candidates [low, high], from the top down.
+// The highest match among candidates [low, high], from the top down, the
+// bytes of a file read as needed a slice at a time.
 int64_t findBackwardIn(const Document& doc, int64_t low, int64_t high, const uint8_t* pattern, int L, bool folded,
                        const Progress* progress, bool& cancelled)
 {
     cancelled = false;
     std::vector<uint8_t> buffer;
     const int64_t total = high - low + 1;
-    for (int64_t e = high; e >= low; e -= searchBlockBytes) {
-        const int64_t b = std::max(low, e - searchBlockBytes + 1);
+    int64_t told = high;
+    for (int64_t e = high; e >= low;) {
+        const bool direct = memoryRunAt(doc.store, uint64_t(std::max(low, e - searchBlockBytes + 1))) >=
+                            uint64_t(std::min(searchBlockBytes, e - low + 1) + L - 1);
+        const int64_t b = std::max(low, e - (direct ? searchBlockBytes : std::min(searchBlockBytes, kReadSlice)) + 1);
         const uint8_t* p = candidateBytes(doc, b, e, L, buffer);
         const int64_t m = backwardFind(p, 0, e - b, pattern, L, folded);
         if (m >= 0) return b + m;
-        if (b > low && !reportProgress(progress, uint64_t(high - b + 1), uint64_t(total))) {
-            cancelled = true;
-            return -1;
+        if (b > low && told - b >= searchBlockBytes) {
+            told = b;
+            if (!reportProgress(progress, uint64_t(high - b + 1), uint64_t(total))) {
+                cancelled = true;
+                return -1;
+            }
         }
+        e = b - 1;
     }
     return -1;
 }
