@@ -169,13 +169,15 @@ bool readAllAt(int fd, uint8_t* p, size_t n, int& err)
     return true;
 }
 
-// Copies n bytes of the file `from` at offset `at` to the end of what fd
-// holds: by the system where it can (sharing the blocks where the file system
-// does), through a buffer where it cannot.
-bool copyFileRange(int fd, int from, uint64_t at, uint64_t n, int& err)
+// Copies n bytes of the file `from` at offset `at` to offset `to` of fd,
+// where fd's position is: by the system when both offsets lie alike in their
+// pages (it may share the file's blocks, and copies whole pages), through a
+// buffer otherwise (the system's copy of pages that do not line up is slower
+// than a buffer's two).
+bool copyFileRange(int fd, int from, uint64_t at, uint64_t to, uint64_t n, int& err)
 {
     loff_t in = loff_t(at);
-    bool systemCopy = true;
+    bool systemCopy = at % 4096 == to % 4096;
     while (n > 0 && systemCopy) {
         if (injectedFailure(err)) return false;
         const size_t want = n < (uint64_t(1) << 30) ? size_t(n) : size_t(1) << 30;
@@ -198,7 +200,7 @@ bool copyFileRange(int fd, int from, uint64_t at, uint64_t n, int& err)
     }
     std::vector<uint8_t> buffer;
     while (n > 0) {
-        const size_t want = n < (uint64_t(1) << 20) ? size_t(n) : size_t(1) << 20;
+        const size_t want = n < (uint64_t(4) << 20) ? size_t(n) : size_t(4) << 20;
         if (buffer.size() < want) buffer.resize(want);
         ssize_t r = ::pread(from, buffer.data(), want, in);
         if (r < 0 && errno == EINTR) continue;
@@ -226,7 +228,8 @@ bool writeContent(int fd, SaveContent& content, int& err, bool& cancelled)
             // Large segments go out in parts, so that progress is told and a cancel heard.
             const uint64_t part = std::min<uint64_t>(segment.length - done, uint64_t(256) << 20);
             const bool ok = segment.bytes ? writeAll(fd, segment.bytes + done, size_t(part), err)
-                                          : copyFileRange(fd, int(segment.file), segment.fileOffset + done, part, err);
+                                          : copyFileRange(fd, int(segment.file), segment.fileOffset + done,
+                                                          written, part, err);
             if (!ok) return false;
             done += part;
             written += part;
