@@ -1,0 +1,93 @@
+// Decoding with the Windows Imaging Component, which reads BMP, PNG, JPEG,
+// TIFF and GIF (WebP where the system has its codec). It does not turn a
+// photo by its EXIF orientation: the tag is read through the metadata query
+// reader and applied here.
+#include "photo.h"
+
+#include <objbase.h>
+#include <wincodec.h>
+#include <windows.h>
+
+namespace {
+
+// Releases a COM interface when it goes out of scope.
+template <typename T>
+struct Com {
+    T* p = nullptr;
+    Com() = default;
+    Com(const Com&) = delete;
+    Com& operator=(const Com&) = delete;
+    ~Com() {
+        if (p) p->Release();
+    }
+    T* operator->() const { return p; }
+    T** adresse() { return &p; }
+};
+
+// COM for the calling thread, released at the end of the decode if this call started it.
+struct Initialisation {
+    bool faite;
+    Initialisation() : faite(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {}
+    Initialisation(const Initialisation&) = delete;
+    Initialisation& operator=(const Initialisation&) = delete;
+    ~Initialisation() {
+        if (faite) CoUninitialize();
+    }
+};
+
+// The EXIF orientation of the frame (1 when it has none): in a JPEG's APP1
+// segment, or in a TIFF's first directory.
+int orientation_exif(IWICBitmapFrameDecode* image) {
+    Com<IWICMetadataQueryReader> lecteur;
+    if (FAILED(image->GetMetadataQueryReader(lecteur.adresse()))) return 1;
+    for (const wchar_t* requete : {L"/app1/ifd/{ushort=274}", L"/ifd/{ushort=274}"}) {
+        PROPVARIANT v;
+        PropVariantInit(&v);
+        if (FAILED(lecteur->GetMetadataByName(requete, &v))) continue;
+        const int orientation = v.vt == VT_UI2 ? v.uiVal : 1;
+        PropVariantClear(&v);
+        return orientation;
+    }
+    return 1;
+}
+
+}  // namespace
+
+bool decoder_photo(const std::vector<uint8_t>& octets, Photo& photo, std::string& erreur) {
+    const char* format = format_image(octets.data(), octets.size());
+    erreur = format ? "the image is damaged or of a kind this program cannot decode"
+                    : "not an image this program reads (JPEG, PNG, BMP, TIFF or WebP)";
+    Initialisation com;
+    Com<IWICImagingFactory> fabrique;
+    Com<IWICStream> flux;
+    Com<IWICBitmapDecoder> decodeur;
+    Com<IWICBitmapFrameDecode> image;
+    Com<IWICFormatConverter> conversion;
+    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                reinterpret_cast<void**>(fabrique.adresse())))) {
+        erreur = "the Windows Imaging Component is not available";
+        return false;
+    }
+    if (FAILED(fabrique->CreateStream(flux.adresse())) ||
+        FAILED(flux->InitializeFromMemory(const_cast<BYTE*>(octets.data()), static_cast<DWORD>(octets.size()))) ||
+        FAILED(fabrique->CreateDecoderFromStream(flux.p, nullptr, WICDecodeMetadataCacheOnLoad, decodeur.adresse())) ||
+        FAILED(decodeur->GetFrame(0, image.adresse())) || FAILED(fabrique->CreateFormatConverter(conversion.adresse())) ||
+        FAILED(conversion->Initialize(image.p, GUID_WICPixelFormat24bppBGR, WICBitmapDitherTypeNone, nullptr, 0.0,
+                                      WICBitmapPaletteTypeCustom)))
+        return false;
+    UINT largeur = 0, hauteur = 0;
+    if (FAILED(conversion->GetSize(&largeur, &hauteur)) || largeur == 0 || hauteur == 0) return false;
+    // A stride and a buffer size that fit the 32-bit arguments of CopyPixels.
+    if (largeur > 65535 * 4 || static_cast<unsigned long long>(largeur) * hauteur * 3 > 0x7FFFFFFFull) {
+        erreur = "the image is too large";
+        return false;
+    }
+    photo.largeur = static_cast<int>(largeur);
+    photo.hauteur = static_cast<int>(hauteur);
+    photo.bgr.resize(static_cast<size_t>(largeur) * hauteur * 3);
+    if (FAILED(conversion->CopyPixels(nullptr, largeur * 3, static_cast<UINT>(photo.bgr.size()), photo.bgr.data())))
+        return false;
+    orienter(photo, orientation_exif(image.p));
+    erreur.clear();
+    return true;
+}
