@@ -4,6 +4,8 @@
 // reader and applied here.
 #include "photo.h"
 
+#include <initializer_list>
+
 #include <objbase.h>
 #include <wincodec.h>
 #include <windows.h>
@@ -72,21 +74,24 @@ bool decoder_photo(const std::vector<uint8_t>& octets, Photo& photo, std::string
         FAILED(flux->InitializeFromMemory(const_cast<BYTE*>(octets.data()), static_cast<DWORD>(octets.size()))) ||
         FAILED(fabrique->CreateDecoderFromStream(flux.p, nullptr, WICDecodeMetadataCacheOnLoad, decodeur.adresse())) ||
         FAILED(decodeur->GetFrame(0, image.adresse())) || FAILED(fabrique->CreateFormatConverter(conversion.adresse())) ||
-        FAILED(conversion->Initialize(image.p, GUID_WICPixelFormat24bppBGR, WICBitmapDitherTypeNone, nullptr, 0.0,
+        FAILED(conversion->Initialize(image.p, GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
                                       WICBitmapPaletteTypeCustom)))
         return false;
     UINT largeur = 0, hauteur = 0;
     if (FAILED(conversion->GetSize(&largeur, &hauteur)) || largeur == 0 || hauteur == 0) return false;
     // A stride and a buffer size that fit the 32-bit arguments of CopyPixels.
-    if (largeur > 65535 * 4 || static_cast<unsigned long long>(largeur) * hauteur * 3 > 0x7FFFFFFFull) {
+    if (largeur > 65535 * 4 || static_cast<unsigned long long>(largeur) * hauteur * 4 > 0x7FFFFFFFull) {
         erreur = "the image is too large";
         return false;
     }
+    // Four bytes a pixel, the one format every source converts to; the alpha byte is dropped.
+    std::vector<uint8_t> bgra(static_cast<size_t>(largeur) * hauteur * 4);
+    if (FAILED(conversion->CopyPixels(nullptr, largeur * 4, static_cast<UINT>(bgra.size()), bgra.data()))) return false;
     photo.largeur = static_cast<int>(largeur);
     photo.hauteur = static_cast<int>(hauteur);
     photo.bgr.resize(static_cast<size_t>(largeur) * hauteur * 3);
-    if (FAILED(conversion->CopyPixels(nullptr, largeur * 3, static_cast<UINT>(photo.bgr.size()), photo.bgr.data())))
-        return false;
+    for (size_t k = 0, n = static_cast<size_t>(largeur) * hauteur; k < n; ++k)
+        for (int c = 0; c < 3; ++c) photo.bgr[3 * k + c] = bgra[4 * k + c];
     orienter(photo, orientation_exif(image.p));
     erreur.clear();
     return true;

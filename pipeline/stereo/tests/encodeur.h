@@ -26,6 +26,10 @@ enum class Genre {
 // encoders cannot write it.
 std::vector<uint8_t> encoder(const Photo& photo, Genre genre);
 
+// True under Wine, whose imaging component reads no metadata of a JPEG
+// file (its EXIF orientation included).
+bool sous_wine();
+
 // The JPEG with an APP1 segment holding an EXIF orientation tag (1 to 8)
 // put right after its start marker.
 std::vector<uint8_t> avec_orientation(const std::vector<uint8_t>& jpeg, int orientation);

@@ -90,3 +90,5 @@ std::vector<uint8_t> encoder(const Photo& photo, Genre genre) {
     cv::imencode(extension, image, octets, reglages);
     return octets;
 }
+
+bool sous_wine() { return false; }

@@ -108,3 +108,5 @@ std::vector<uint8_t> encoder(const Photo& photo, Genre genre) {
     if (com) CoUninitialize();
     return resultat;
 }
+
+bool sous_wine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }

@@ -90,6 +90,7 @@ TEST(Stereo, JpegPairGoesToAWorkspaceNamedAfterTheLeftPhoto) {
 // A photo taken with the camera turned: stored sideways, its EXIF tag says
 // how to turn it. The steps get it upright, or they would find no floor.
 TEST(Stereo, ExifOrientationIsAppliedBeforeTheSteps) {
+    if (sous_wine()) GTEST_SKIP() << "Wine's imaging component reads no JPEG metadata";
     Atelier atelier;
     Photo g, d;
     ASSERT_TRUE(paire_scene(PROG_SCENE, "-a 0.5", g, d));
