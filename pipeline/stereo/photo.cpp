@@ -140,7 +140,7 @@ namespace {
 struct Poids {
     std::vector<int> debut;      // per destination index: its first entry
     std::vector<int> source;     // source index of each entry
-    std::vector<double> valeur;  // weight of each entry; a destination's weights add up to 1
+    std::vector<float> valeur;  // weight of each entry; a destination's weights add up to 1
 };
 
 Poids poids_axe(int n, int m) {
@@ -153,7 +153,7 @@ Poids poids_axe(int n, int m) {
             const double part = std::min<double>(b, s + 1) - std::max<double>(a, s);
             if (part <= 0) continue;
             p.source.push_back(s);
-            p.valeur.push_back(part / pas);
+            p.valeur.push_back(static_cast<float>(part / pas));
         }
     }
     p.debut.push_back(static_cast<int>(p.source.size()));
@@ -166,37 +166,39 @@ Photo reduire(const Photo& photo, int largeur, int hauteur) {
     if (largeur == photo.largeur && hauteur == photo.hauteur) return photo;
     const Poids px = poids_axe(photo.largeur, largeur), py = poids_axe(photo.hauteur, hauteur);
     // Columns first, one source row at a time, into rows of sums.
-    std::vector<float> lignes(static_cast<size_t>(photo.hauteur) * largeur * 3);
+    const size_t ligne = static_cast<size_t>(largeur) * 3;
+    std::vector<float> lignes(static_cast<size_t>(photo.hauteur) * ligne);
     for (int y = 0; y < photo.hauteur; ++y) {
         const uint8_t* s = &photo.bgr[static_cast<size_t>(y) * photo.largeur * 3];
-        float* o = &lignes[static_cast<size_t>(y) * largeur * 3];
+        float* o = &lignes[static_cast<size_t>(y) * ligne];
         for (int x = 0; x < largeur; ++x) {
-            double b = 0, g = 0, r = 0;
+            float b = 0, g = 0, r = 0;
             for (int k = px.debut[x]; k < px.debut[x + 1]; ++k) {
                 const uint8_t* q = s + 3 * px.source[k];
-                b += px.valeur[k] * q[0];
-                g += px.valeur[k] * q[1];
-                r += px.valeur[k] * q[2];
+                const float p = px.valeur[k];
+                b += p * q[0];
+                g += p * q[1];
+                r += p * q[2];
             }
-            o[3 * x] = static_cast<float>(b);
-            o[3 * x + 1] = static_cast<float>(g);
-            o[3 * x + 2] = static_cast<float>(r);
+            o[3 * x] = b;
+            o[3 * x + 1] = g;
+            o[3 * x + 2] = r;
         }
     }
     Photo r;
     r.largeur = largeur;
     r.hauteur = hauteur;
-    r.bgr.resize(static_cast<size_t>(largeur) * hauteur * 3);
-    const size_t ligne = static_cast<size_t>(largeur) * 3;
-    std::vector<double> somme(ligne);
+    r.bgr.resize(static_cast<size_t>(hauteur) * ligne);
+    std::vector<float> somme(ligne);
     for (int y = 0; y < hauteur; ++y) {
-        std::fill(somme.begin(), somme.end(), 0.0);
+        std::fill(somme.begin(), somme.end(), 0.5f);  // rounds to nearest in the truncation below
         for (int k = py.debut[y]; k < py.debut[y + 1]; ++k) {
             const float* s = &lignes[static_cast<size_t>(py.source[k]) * ligne];
-            for (size_t i = 0; i < ligne; ++i) somme[i] += py.valeur[k] * s[i];
+            const float p = py.valeur[k];
+            for (size_t i = 0; i < ligne; ++i) somme[i] += p * s[i];
         }
         uint8_t* o = &r.bgr[static_cast<size_t>(y) * ligne];
-        for (size_t i = 0; i < ligne; ++i) o[i] = static_cast<uint8_t>(std::clamp(std::lround(somme[i]), 0L, 255L));
+        for (size_t i = 0; i < ligne; ++i) o[i] = static_cast<uint8_t>(std::min(somme[i], 255.0f));
     }
     return r;
 }

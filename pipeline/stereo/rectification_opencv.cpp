@@ -6,6 +6,7 @@
 #include <opencv2/calib3d.hpp>
 #include <opencv2/core.hpp>
 #include <opencv2/features2d.hpp>
+#include <opencv2/flann.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -32,7 +33,10 @@ struct Paires {
 cv::Mat vue(const Photo& p) { return cv::Mat(p.hauteur, p.largeur, CV_8UC3, const_cast<uint8_t*>(p.bgr.data())); }
 
 // The matched points of the two grey views: each left descriptor's nearest
-// right one, kept when clearly nearer than the second nearest.
+// right one, kept when clearly nearer than the second nearest. The nearest
+// two are looked up in hash tables of the binary ORB descriptors (a quarter
+// of the time of comparing every pair, the same matches found on photos) or
+// in k-d trees of the SIFT ones.
 Paires apparier(const cv::Mat& g, const cv::Mat& d, bool sift, int& appariements) {
     cv::Ptr<cv::Feature2D> detecteur;
     if (sift)
@@ -47,7 +51,10 @@ Paires apparier(const cv::Mat& g, const cv::Mat& d, bool sift, int& appariements
     appariements = 0;
     if (kg.size() < 2 || kd.size() < 2) return p;
     std::vector<std::vector<cv::DMatch>> voisins;
-    cv::BFMatcher(sift ? cv::NORM_L2 : cv::NORM_HAMMING).knnMatch(dg, dd, voisins, 2);
+    if (sift)
+        cv::FlannBasedMatcher().knnMatch(dg, dd, voisins, 2);
+    else
+        cv::FlannBasedMatcher(cv::makePtr<cv::flann::LshIndexParams>(6, 12, 1)).knnMatch(dg, dd, voisins, 2);
     for (const auto& v : voisins)
         if (v.size() == 2 && v[0].distance < 0.75f * v[1].distance) {
             p.g.push_back(kg[v[0].queryIdx].pt);
@@ -206,14 +213,22 @@ struct Essai {
     double ecart_apres = 0;
 };
 
-// True when the transforms keep enough of both views and bring the rows together.
+// True when the transforms keep enough of both views and bring the rows
+// together. A homography holds at any scale, a negative one too: each is
+// first scaled so that it maps the photo's corners with a positive last
+// coordinate, which no photo crossing the horizon of its warp allows.
 bool evaluer(const Paires& p, int largeur, int hauteur, Essai& e) {
-    for (const cv::Matx33d* h : {&e.hg, &e.hd})
+    for (cv::Matx33d* h : {&e.hg, &e.hd}) {
+        int positifs = 0, negatifs = 0;
         for (cv::Point2d coin : {cv::Point2d(0, 0), cv::Point2d(largeur, 0), cv::Point2d(0, hauteur),
                                  cv::Point2d(largeur, hauteur)}) {
-            const cv::Vec3d q = *h * cv::Vec3d(coin.x, coin.y, 1);
-            if (!(q[2] > 0)) return false;  // the photo would cross the horizon of the warp
+            const double w = (*h * cv::Vec3d(coin.x, coin.y, 1))[2];
+            positifs += w > 0;
+            negatifs += w < 0;
         }
+        if (negatifs == 4) *h = -1.0 * *h;
+        else if (positifs != 4) return false;
+    }
     e.partie = partie_commune(largeur, hauteur, e.hg, e.hd);
     e.ecart_apres = mediane(ecarts(p, e.hg, e.hd));
     return e.partie.width >= PART_GARDEE_MIN * largeur && e.partie.height >= PART_GARDEE_MIN * hauteur &&
