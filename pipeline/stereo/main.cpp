@@ -217,6 +217,20 @@ void eviter_lf_dans_entete(Photo& g, Photo& d) {
     }
 }
 
+constexpr const char* DOSSIERS[] = {"images_originales", "donnees_images", "tableaux", "images_traitees", "console",
+                                     "page"};
+
+// Set when this run made the workspace: a failure before the steps then
+// takes its empty folders away again, so that the next run needs no --force.
+bool espace_cree = false;
+
+void oublier_espace(const Options& o) {
+    if (!espace_cree) return;
+    std::error_code ec;
+    for (const char* dossier : DOSSIERS) fs::remove(fs::path(o.espace) / dossier, ec);  // only if empty
+    fs::remove(o.espace, ec);
+}
+
 // A new workspace, or an existing one with --force; its own earlier page
 // goes, so that a failed run leaves none that would belong to another.
 void preparer_espace(const Options& o) {
@@ -226,11 +240,16 @@ void preparer_espace(const Options& o) {
         if (!fs::is_directory(s)) echouer(o.espace + ": exists and is not a directory");
         if (!o.forcer) echouer(o.espace + ": already exists (--force reuses it)");
         fs::remove(fs::path(o.espace) / "index.html", ec);
+    } else {
+        espace_cree = true;
     }
-    for (const char* dossier : {"images_originales", "donnees_images", "tableaux", "images_traitees", "console", "page"}) {
+    for (const char* dossier : DOSSIERS) {
         fs::create_directories(fs::path(o.espace) / dossier, ec);
-        if (ec || !fs::is_directory(fs::path(o.espace) / dossier))
-            echouer((fs::path(o.espace) / dossier).string() + ": cannot be created: " + ec.message());
+        if (ec || !fs::is_directory(fs::path(o.espace) / dossier)) {
+            const std::string message = (fs::path(o.espace) / dossier).string() + ": cannot be created: " + ec.message();
+            oublier_espace(o);
+            echouer(message);
+        }
     }
 }
 
@@ -249,11 +268,15 @@ void ecrire_paire(const Options& o, const Photo& g, const Photo& d, const Photo&
         const std::vector<uint8_t> bmp = encoder_bmp(f.photo);
         if (!ecrire_fichier(sorties, f.chemin.string().c_str(), bmp.data(), bmp.size())) {
             abandonner_sorties(sorties);
+            oublier_espace(o);
             echouer(f.chemin.string() + ": cannot be written");
         }
     }
     std::string echec;
-    if (!valider_sorties(sorties, echec)) echouer(echec + ": cannot be written");
+    if (!valider_sorties(sorties, echec)) {
+        oublier_espace(o);
+        echouer(echec + ": cannot be written");
+    }
     dire(format("Workspace: %s (the pair written, %.2f s)", o.espace.c_str(), secondes_depuis(debut)));
 }
 
