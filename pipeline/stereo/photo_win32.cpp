@@ -2,6 +2,7 @@
 // TIFF and GIF (WebP where the system has its codec). It does not turn a
 // photo by its EXIF orientation: the tag is read through the metadata query
 // reader and applied here.
+#include "com_win32.h"
 #include "photo.h"
 
 #include <initializer_list>
@@ -11,31 +12,6 @@
 #include <windows.h>
 
 namespace {
-
-// Releases a COM interface when it goes out of scope.
-template <typename T>
-struct Com {
-    T* p = nullptr;
-    Com() = default;
-    Com(const Com&) = delete;
-    Com& operator=(const Com&) = delete;
-    ~Com() {
-        if (p) p->Release();
-    }
-    T* operator->() const { return p; }
-    T** adresse() { return &p; }
-};
-
-// COM for the calling thread, released at the end of the decode if this call started it.
-struct Initialisation {
-    bool faite;
-    Initialisation() : faite(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {}
-    Initialisation(const Initialisation&) = delete;
-    Initialisation& operator=(const Initialisation&) = delete;
-    ~Initialisation() {
-        if (faite) CoUninitialize();
-    }
-};
 
 // The EXIF orientation of the frame (1 when it has none): in a JPEG's APP1
 // segment, or in a TIFF's first directory.

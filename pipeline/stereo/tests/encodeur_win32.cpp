@@ -1,4 +1,5 @@
 // Test images written with the Windows Imaging Component's encoders.
+#include "com_win32.h"
 #include "encodeur.h"
 
 #include <objbase.h>
@@ -6,19 +7,6 @@
 #include <windows.h>
 
 namespace {
-
-template <typename T>
-struct Com {
-    T* p = nullptr;
-    Com() = default;
-    Com(const Com&) = delete;
-    Com& operator=(const Com&) = delete;
-    ~Com() {
-        if (p) p->Release();
-    }
-    T* operator->() const { return p; }
-    T** adresse() { return &p; }
-};
 
 struct Pixels {
     GUID conteneur;
@@ -74,7 +62,7 @@ bool preparer(const Photo& photo, Genre genre, Pixels& p) {
 std::vector<uint8_t> encoder(const Photo& photo, Genre genre) {
     Pixels p;
     if (!preparer(photo, genre, p)) return {};
-    const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
+    Initialisation com;
     std::vector<uint8_t> resultat;
     {
         Com<IWICImagingFactory> fabrique;
@@ -105,7 +93,6 @@ std::vector<uint8_t> encoder(const Photo& photo, Genre genre) {
                 resultat.clear();
         }
     }
-    if (com) CoUninitialize();
     return resultat;
 }
 

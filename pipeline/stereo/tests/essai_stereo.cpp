@@ -32,6 +32,15 @@ bool paire_scene(const std::string& scene, const std::string& options, Photo& ga
     return ok;
 }
 
+bool fichiers_scene(const std::string& scene, const std::string& options, Genre genre, const std::string& gauche,
+                    const std::string& droite) {
+    Photo g, d;
+    if (!paire_scene(scene, options, g, d)) return false;
+    ecrire_photo(gauche, g, genre);
+    ecrire_photo(droite, d, genre);
+    return true;
+}
+
 void ecrire_photo(const std::string& chemin, const Photo& photo, Genre genre) {
     const std::vector<uint8_t> octets = encoder(photo, genre);
     std::ofstream f(chemin, std::ios::binary);

@@ -16,6 +16,10 @@ int lancer_avec(const std::string& programme, const std::vector<std::string>& ar
 // when the generator failed.
 bool paire_scene(const std::string& scene, const std::string& options, Photo& gauche, Photo& droite);
 
+// The scene generator's pair written as the files `gauche` and `droite` of that kind.
+bool fichiers_scene(const std::string& scene, const std::string& options, Genre genre, const std::string& gauche,
+                    const std::string& droite);
+
 // Writes the photo to `chemin` as that kind of file.
 void ecrire_photo(const std::string& chemin, const Photo& photo, Genre genre);
 

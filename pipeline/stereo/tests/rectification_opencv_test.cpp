@@ -110,10 +110,7 @@ TEST(Rectification, TooFewMatchesStopsBeforeAnythingIsWritten) {
 
 TEST(Rectification, SwappedPhotosAreReported) {
     Atelier atelier;
-    Photo g, d;
-    ASSERT_TRUE(paire_scene(PROG_SCENE, "", g, d));
-    ecrire_photo("g.png", g, Genre::png);
-    ecrire_photo("d.png", d, Genre::png);
+    ASSERT_TRUE(fichiers_scene(PROG_SCENE, "", Genre::png, "g.png", "d.png"));
     std::string sortie;
     EXPECT_EQ(lancer_avec(PROG_STEREO, {"d.png", "g.png", "ws"}, sortie), 0) << sortie;
     EXPECT_NE(sortie.find("LEFT and RIGHT look swapped"), std::string::npos) << sortie;

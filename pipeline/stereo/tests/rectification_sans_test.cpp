@@ -6,10 +6,7 @@
 
 TEST(Rectification, SkippedWithALineWhereOpenCvIsMissing) {
     Atelier atelier;
-    Photo g, d;
-    ASSERT_TRUE(paire_scene(PROG_SCENE, "", g, d));
-    ecrire_photo("g.png", g, Genre::png);
-    ecrire_photo("d.png", d, Genre::png);
+    ASSERT_TRUE(fichiers_scene(PROG_SCENE, "", Genre::png, "g.png", "d.png"));
     std::string sortie;
     ASSERT_EQ(lancer_avec(PROG_STEREO, {"g.png", "d.png", "ws"}, sortie), 0) << sortie;
     EXPECT_NE(sortie.find("Rectification skipped: this build has no OpenCV; the rows are used as they are"),

@@ -26,10 +26,7 @@ TEST(StereoPosix, NamedPipeIsRefusedWithoutWaiting) {
 // behind that the next run would have to --force.
 TEST(StereoPosix, AFullDiskLeavesNoWorkspace) {
     Atelier atelier;
-    Photo g, d;
-    ASSERT_TRUE(paire_scene(PROG_SCENE, "", g, d));
-    ecrire_photo("g.png", g, Genre::png);
-    ecrire_photo("d.png", d, Genre::png);
+    ASSERT_TRUE(fichiers_scene(PROG_SCENE, "", Genre::png, "g.png", "d.png"));
     std::filesystem::create_directory("petit");
     if (mount("tmpfs", "petit", "tmpfs", 0, "size=200k") != 0) GTEST_SKIP() << "mounting a small tmpfs is not allowed here";
     struct Demontage {

@@ -72,10 +72,7 @@ TEST(Stereo, PngPairRunsThroughEveryStepToTheResultsPage) {
 // generated pair need no change.
 TEST(Stereo, JpegPairGoesToAWorkspaceNamedAfterTheLeftPhoto) {
     Atelier atelier;
-    Photo g, d;
-    ASSERT_TRUE(paire_scene(PROG_SCENE, "-a 0.8", g, d));
-    ecrire_photo("vue gauche.jpg", g, Genre::jpeg);
-    ecrire_photo("vue droite.jpg", d, Genre::jpeg);
+    ASSERT_TRUE(fichiers_scene(PROG_SCENE, "-a 0.8", Genre::jpeg, "vue gauche.jpg", "vue droite.jpg"));
     std::string sortie;
     ASSERT_EQ(lancer_avec(PROG_STEREO, {"vue gauche.jpg", "vue droite.jpg"}, sortie), 0) << sortie;
     EXPECT_TRUE(sortie.find("Rows already aligned") != std::string::npos ||
@@ -146,10 +143,7 @@ TEST(Stereo, BadInputsStopBeforeAnythingIsWritten) {
 
 TEST(Stereo, AnExistingWorkspaceIsReusedOnlyWithForce) {
     Atelier atelier;
-    Photo g, d;
-    ASSERT_TRUE(paire_scene(PROG_SCENE, "", g, d));
-    ecrire_photo("g.png", g, Genre::png);
-    ecrire_photo("d.png", d, Genre::png);
+    ASSERT_TRUE(fichiers_scene(PROG_SCENE, "", Genre::png, "g.png", "d.png"));
     fs::create_directory("ws");
     atelier.ecrire_texte("ws/notes.txt", "mine");
     std::string sortie;
@@ -170,10 +164,7 @@ TEST(Stereo, AnExistingWorkspaceIsReusedOnlyWithForce) {
 // usage and exits with status 2.
 TEST(Stereo, AFailingStepEndsTheRunWithItsStatus) {
     Atelier atelier;
-    Photo g, d;
-    ASSERT_TRUE(paire_scene(PROG_SCENE, "", g, d));
-    ecrire_photo("g.png", g, Genre::png);
-    ecrire_photo("d.png", d, Genre::png);
+    ASSERT_TRUE(fichiers_scene(PROG_SCENE, "", Genre::png, "g.png", "d.png"));
     const fs::path source = fs::path(PROG_STEREO).parent_path();
     const std::string extension = fs::path(PROG_STEREO).extension().string();
     fs::create_directory("bin");
