@@ -12,8 +12,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -157,8 +159,25 @@ void mettre_a_l_echelle(Photo& g, Photo& d, int largeur_max) {
     const Horloge::time_point debut = Horloge::now();
     const Taille t = taille_de_travail(g.largeur, g.hauteur, largeur_max);
     if (t.largeur == g.largeur && t.hauteur == g.hauteur) return;
-    g = reduire(g, t.largeur, t.hauteur);
-    d = reduire(d, t.largeur, t.hauteur);
+    // One view per processor; out of memory in either is reported once both are done.
+    Photo reduite_d;
+    std::exception_ptr echec;
+    std::thread fil([&]() {
+        try {
+            reduite_d = reduire(d, t.largeur, t.hauteur);
+        } catch (...) {
+            echec = std::current_exception();
+        }
+    });
+    try {
+        g = reduire(g, t.largeur, t.hauteur);
+    } catch (...) {
+        fil.join();
+        throw;
+    }
+    fil.join();
+    if (echec) std::rethrow_exception(echec);
+    d = std::move(reduite_d);
     dire(format("Scaled to %d x %d pixels (%.2f s)", t.largeur, t.hauteur, secondes_depuis(debut)));
 }
 
@@ -348,8 +367,9 @@ int main(int argc, char** argv) try {
         echouer(format("the photos differ in size (%d x %d and %d x %d): take both with the same camera and "
                        "settings",
                        g.largeur, g.hauteur, d.largeur, d.hauteur));
-    const Photo photo_g = pour_la_page(g), photo_d = pour_la_page(d);
     mettre_a_l_echelle(g, d, o.largeur);
+    // The photos on the page, as given but for the size: made before the rows are aligned.
+    const Photo photo_g = pour_la_page(g), photo_d = pour_la_page(d);
     aligner(g, d, o.rectifier);
     eviter_lf_dans_entete(g, d);
 
