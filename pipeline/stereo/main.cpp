@@ -380,4 +380,6 @@ int main(int argc, char** argv) try {
     return 0;
 } catch (const std::bad_alloc&) {
     echouer("not enough memory");
+} catch (const std::exception& e) {
+    echouer(e.what());
 }

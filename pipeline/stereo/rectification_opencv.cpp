@@ -251,7 +251,7 @@ Photo recadrer(const Photo& p, const cv::Matx33d& h, cv::Rect partie) {
 
 }  // namespace
 
-bool rectifier(Photo& gauche, Photo& droite, Rectification& r, std::string& erreur) {
+bool rectifier(Photo& gauche, Photo& droite, Rectification& r, std::string& erreur) try {
     r = Rectification{};
     const int w = gauche.largeur, h = gauche.hauteur;
     cv::Mat gg, gd;
@@ -312,5 +312,8 @@ bool rectifier(Photo& gauche, Photo& droite, Rectification& r, std::string& erre
                  std::to_string(INLIERS_MIN) + " needed): are they two views of the same scene?";
     else
         erreur = "the rows of the two photos could not be aligned (the matched points fit no camera motion)";
+    return false;
+} catch (const cv::Exception& e) {
+    erreur = "OpenCV stopped: " + e.err;
     return false;
 }
