@@ -41,6 +41,7 @@ options:
   --no-rectify   keep the rows as they are (pairs already aligned)
   --force        reuse an existing WORKSPACE
   --help         show this text
+  --             ends the options (for a file whose name starts with --)
 )";
 
 struct Options {
@@ -80,11 +81,14 @@ void dire(const std::string& ligne) {
 
 std::string format(const char* modele, ...) __attribute__((format(printf, 1, 2)));
 std::string format(const char* modele, ...) {
-    char texte[512];
-    va_list args;
+    va_list args, copie;
     va_start(args, modele);
-    std::vsnprintf(texte, sizeof texte, modele, args);
+    va_copy(copie, args);
+    const int n = std::vsnprintf(nullptr, 0, modele, args);
     va_end(args);
+    std::string texte(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+    std::vsnprintf(texte.data(), texte.size() + 1, modele, copie);
+    va_end(copie);
     return texte;
 }
 

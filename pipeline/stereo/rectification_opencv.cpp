@@ -260,6 +260,7 @@ bool rectifier(Photo& gauche, Photo& droite, Rectification& r, std::string& erre
     bool assez = false;
     for (bool sift : {false, true}) {
         r.detecteur = sift ? "SIFT" : "ORB";
+        r.alignement = Alignement::indisponible;
         Paires toutes = apparier(gg, gd, sift, r.appariements);
         r.inliers = 0;
         if (r.appariements < 8) continue;
