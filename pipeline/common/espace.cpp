@@ -310,20 +310,12 @@ bool lire_entete(int longueur, std::vector<uint8_t>& entete) {
     return true;
 }
 
-void ajouter_entete(std::vector<uint8_t>& sortie, const std::vector<uint8_t>& entete, bool avertir) {
-    for (size_t i = 0; i < entete.size(); ++i) {
-        if (avertir && entete[i] == 10)
-            std::printf("Attention, penser a modifier le caractere %d de l'entete\n", static_cast<int>(i + 1));
-        sortie.push_back(remplacement_lf(entete[i]));
-    }
-}
-
 // Common body of the two writers: three components per pixel, zero padding.
 static bool ecrire_image(Sorties& sorties, const char* chemin, const int* rouge, const int* vert, const int* bleu,
-                         int largeur, int hauteur, const std::vector<uint8_t>& entete, bool avertir) {
+                         int largeur, int hauteur, const std::vector<uint8_t>& entete) {
     if (largeur < 0 || hauteur < 0) return false;
     const std::vector<uint8_t> sortie =
-        dessiner_image(largeur, hauteur, entete, avertir, 0, [&](size_t k, int bgr[3]) {
+        dessiner_image(largeur, hauteur, entete, 0, [&](size_t k, int bgr[3]) {
             bgr[0] = bleu[k];
             bgr[1] = vert[k];
             bgr[2] = rouge[k];
@@ -332,13 +324,13 @@ static bool ecrire_image(Sorties& sorties, const char* chemin, const int* rouge,
 }
 
 bool ecrire_image_grise(Sorties& sorties, const char* chemin, const int* valeurs, int largeur, int hauteur,
-                        const std::vector<uint8_t>& entete, bool avertir) {
-    return ecrire_image(sorties, chemin, valeurs, valeurs, valeurs, largeur, hauteur, entete, avertir);
+                        const std::vector<uint8_t>& entete) {
+    return ecrire_image(sorties, chemin, valeurs, valeurs, valeurs, largeur, hauteur, entete);
 }
 
 bool ecrire_image_couleur(Sorties& sorties, const char* chemin, const int* rouge, const int* vert,
                           const int* bleu, int largeur, int hauteur, const std::vector<uint8_t>& entete) {
-    return ecrire_image(sorties, chemin, rouge, vert, bleu, largeur, hauteur, entete, false);
+    return ecrire_image(sorties, chemin, rouge, vert, bleu, largeur, hauteur, entete);
 }
 
 bool ecrire_description(const Description& d) {
@@ -358,9 +350,8 @@ bool ecrire_fichier(const char* chemin, const uint8_t* octets, size_t nombre) {
 }
 
 bool ecrire_image_grise(const char* chemin, const int* valeurs, int largeur, int hauteur,
-                        const std::vector<uint8_t>& entete, bool avertir) {
-    return ecrire_seul(
-        [&](Sorties& s) { return ecrire_image_grise(s, chemin, valeurs, largeur, hauteur, entete, avertir); });
+                        const std::vector<uint8_t>& entete) {
+    return ecrire_seul([&](Sorties& s) { return ecrire_image_grise(s, chemin, valeurs, largeur, hauteur, entete); });
 }
 
 bool ecrire_image_couleur(const char* chemin, const int* rouge, const int* vert, const int* bleu,

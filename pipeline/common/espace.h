@@ -132,28 +132,24 @@ bool valeurs_octets(const int* tableau, size_t nombre);
 // is then all zero).
 bool lire_entete(int longueur, std::vector<uint8_t>& entete);
 
-// A byte of value 10 is always written as 11.
+// A pixel byte of value 10 is always written as 11.
 inline uint8_t remplacement_lf(int valeur) {
     uint8_t octet = static_cast<uint8_t>(valeur & 0xFF);
     return octet == 10 ? 11 : octet;
 }
 
-// Appends the header with remplacement_lf; with `avertir`, every byte of
-// value 10 prints the step-2 warning with its position from 1.
-void ajouter_entete(std::vector<uint8_t>& sortie, const std::vector<uint8_t>& entete, bool avertir);
-
-// The bytes of an output image: the header through ajouter_entete, then for
-// each pixel k in table order the components pixel(k, bgr) gives (blue,
-// green, red; low eight bits with remplacement_lf), and after every row
-// largeur mod 4 padding bytes of value `valeur_bourrage`.
+// The bytes of an output image: the header unchanged, then for each pixel k
+// in table order the components pixel(k, bgr) gives (blue, green, red; low
+// eight bits with remplacement_lf), and after every row largeur mod 4
+// padding bytes of value `valeur_bourrage`.
 template <typename Pixel>
-std::vector<uint8_t> dessiner_image(int largeur, int hauteur, const std::vector<uint8_t>& entete, bool avertir,
+std::vector<uint8_t> dessiner_image(int largeur, int hauteur, const std::vector<uint8_t>& entete,
                                     uint8_t valeur_bourrage, Pixel pixel) {
     const size_t w = static_cast<size_t>(largeur), h = static_cast<size_t>(hauteur);
     const size_t ligne = 3 * w + static_cast<size_t>(bourrage(largeur));
     std::vector<uint8_t> sortie;
     sortie.reserve(entete.size() + h * ligne);
-    ajouter_entete(sortie, entete, avertir);
+    sortie.insert(sortie.end(), entete.begin(), entete.end());
     const size_t debut = sortie.size();
     sortie.resize(debut + h * ligne, valeur_bourrage);
     for (size_t r = 0; r < h; ++r) {
@@ -175,7 +171,7 @@ bool ecrire_fichier(Sorties& sorties, const char* chemin, const uint8_t* octets,
 // Grey image: header, then each value three times (blue, green, red) with
 // remplacement_lf, and largeur mod 4 zero bytes after every row.
 bool ecrire_image_grise(Sorties& sorties, const char* chemin, const int* valeurs, int largeur, int hauteur,
-                        const std::vector<uint8_t>& entete, bool avertir);
+                        const std::vector<uint8_t>& entete);
 
 // Colour image: as ecrire_image_grise with blue, green, red from three arrays.
 bool ecrire_image_couleur(Sorties& sorties, const char* chemin, const int* rouge, const int* vert,
@@ -187,7 +183,7 @@ bool ecrire_table(const char* chemin, size_t nombre, const int* tableau);
 bool ecrire_table_octets(const char* chemin, size_t nombre, const int* tableau);
 bool ecrire_fichier(const char* chemin, const uint8_t* octets, size_t nombre);
 bool ecrire_image_grise(const char* chemin, const int* valeurs, int largeur, int hauteur,
-                        const std::vector<uint8_t>& entete, bool avertir);
+                        const std::vector<uint8_t>& entete);
 bool ecrire_image_couleur(const char* chemin, const int* rouge, const int* vert, const int* bleu,
                           int largeur, int hauteur, const std::vector<uint8_t>& entete);
 

@@ -35,7 +35,7 @@ void egaliser_canaux(Canaux& c) {
 
 void image_grise(Sorties& s, const char* chemin, const std::vector<int>& gris, const Description& d,
                  const std::vector<uint8_t>& entete) {
-    ecriture_ou_quitter(s, ecrire_image_grise(s, chemin, gris.data(), d.largeur, d.hauteur, entete, true), chemin);
+    ecriture_ou_quitter(s, ecrire_image_grise(s, chemin, gris.data(), d.largeur, d.hauteur, entete), chemin);
 }
 
 void image_couleur(Sorties& s, const char* chemin, const Canaux& c, const Description& d,

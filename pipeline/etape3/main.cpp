@@ -35,7 +35,7 @@ struct Travail {
 
 void image(const char* chemin, const std::vector<int>& valeurs, Travail& t) {
     Sorties& s = t.sorties;
-    ecriture_ou_quitter(s, ecrire_image_grise(s, chemin, valeurs.data(), t.d.largeur, t.d.hauteur, t.entete, false),
+    ecriture_ou_quitter(s, ecrire_image_grise(s, chemin, valeurs.data(), t.d.largeur, t.d.hauteur, t.entete),
                         chemin);
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -110,8 +111,7 @@ TEST(Chaine, Steps1To3WriteEveryFileWithTheRightSizeAndContents) {
     std::string sortie;
     ASSERT_EQ(lancer(PROG_ETAPE1, "", sortie), 0) << sortie;
     ASSERT_EQ(lancer(PROG_ETAPE2, "", sortie), 0) << sortie;
-    const std::string avertissement = "Attention, penser a modifier le caractere 19 de l'entete\n";
-    EXPECT_EQ(sortie, BANNIERE_2 + avertissement + avertissement + avertissement + avertissement + "Fin Partie 2 \n\n");
+    EXPECT_EQ(sortie, BANNIERE_2 + "Fin Partie 2 \n\n");
     ASSERT_EQ(lancer(PROG_ETAPE3, "", sortie), 0) << sortie;
     EXPECT_EQ(sortie, BANNIERE_3 +
                           "lissage image gauche\nLaplacien image gauche\nElargissement des contours\n\n"
@@ -125,11 +125,15 @@ TEST(Chaine, Steps1To3WriteEveryFileWithTheRightSizeAndContents) {
         EXPECT_EQ(table(a, entree.path().string()).size(), n) << entree.path();
     EXPECT_EQ(nombre_fichiers("tableaux"), 6u + 10u + 4u);
     EXPECT_EQ(nombre_fichiers("images_traitees"), 6u + 6u);
+    // The header goes out as the left input has it, its width byte 10 with
+    // it; no pixel byte is 10.
+    const std::vector<uint8_t> entree_g = a.lire(CHEMIN_IMAGE_G);
     for (const auto& entree : std::filesystem::directory_iterator("images_traitees")) {
         const std::vector<uint8_t> f = a.lire(entree.path().string());
         ASSERT_EQ(f.size(), static_cast<size_t>(54 + taille_image)) << entree.path();
-        EXPECT_EQ(f[18], 11) << entree.path();
-        for (size_t i = 0; i < f.size(); ++i) ASSERT_NE(f[i], 10) << entree.path() << " byte " << i;
+        EXPECT_TRUE(std::equal(f.begin(), f.begin() + 54, entree_g.begin())) << entree.path();
+        EXPECT_EQ(f[18], 10) << entree.path();
+        for (size_t i = 54; i < f.size(); ++i) ASSERT_NE(f[i], 10) << entree.path() << " byte " << i;
     }
 
     // The tables agree with the kernels run in this process on the same inputs.
