@@ -29,6 +29,8 @@ constexpr int64_t TAILLE_MAX = 16777215;
 
 // b0 + 256*b1 (+ 65536*b2), bytes unsigned; `nombre` is 2 or 3.
 int champ_entete(const uint8_t* octets, int nombre);
+// The whole four-byte field, little-endian, unsigned.
+uint32_t champ_32(const uint8_t* octets);
 
 // Padding after each stored row: largeur mod 4 bytes.
 inline int64_t bourrage(int64_t largeur) { return largeur % 4; }
@@ -46,8 +48,12 @@ bool lire_champs_description(Description& d);
 
 // True when the description can describe an image the programs can hold:
 // dimensions 1..65535, sizes within 3 header bytes,
-// taille_image = hauteur * (3*largeur + pad) <= taille_fichier.
+// taille_image = hauteur * (3*largeur + pad), and a header of at least 54
+// bytes before it in the file.
 bool description_coherente(const Description& d);
+
+// Length of the header of a 24-bit BMP: file header and information header.
+constexpr int ENTETE_MIN = 54;
 
 // lire_champs_description, then description_coherente.
 bool charger_description(Description& d);
@@ -57,6 +63,11 @@ inline int longueur_entete(const Description& d) { return d.taille_fichier - d.t
 inline size_t nombre_pixels(const Description& d) {
     return static_cast<size_t>(d.largeur) * static_cast<size_t>(d.hauteur);
 }
+
+// Opens a regular file for reading and gives its size. Anything else (a
+// directory, a device, a named pipe) is refused before it is opened: its
+// size means nothing and reading it may fail, block or never end.
+FILE* ouvrir_fichier_regulier(const char* chemin, std::uintmax_t& taille);
 
 // Reads `nombre` integers ("%d" semantics: any white space between them) into
 // tableau[0..nombre-1]. False when the file is missing or not a regular
@@ -132,6 +143,11 @@ bool valeurs_octets(const int* tableau, size_t nombre);
 // is then all zero).
 bool lire_entete(int longueur, std::vector<uint8_t>& entete);
 
+// True when the header fields of the left input agree with the description:
+// file size, pixel-array size, width and height (high bytes 0). `entete`
+// holds at least the first 54 bytes of the file.
+bool entete_conforme(const std::vector<uint8_t>& entete, const Description& d);
+
 // A pixel byte of value 10 is always written as 11.
 inline uint8_t remplacement_lf(int valeur) {
     uint8_t octet = static_cast<uint8_t>(valeur & 0xFF);
@@ -201,7 +217,10 @@ void table_ou_quitter(const char* chemin, size_t nombre, int* tableau);
 // As table_ou_quitter, and also ends the program when a value is outside
 // 0..255 (tables of colours and grey levels).
 void table_octets_ou_quitter(const char* chemin, size_t nombre, int* tableau);
-void entete_ou_quitter(int longueur, std::vector<uint8_t>& entete);
+// The header of the output pictures: the first longueur_entete bytes of the
+// left input, whose header fields must agree with the description (the
+// description is called incoherent otherwise).
+void entete_ou_quitter(const Description& d, std::vector<uint8_t>& entete);
 // A failed write removes every temporary file of the run before ending it,
 // so the files of an earlier run stay as they were.
 void ecriture_ou_quitter(Sorties& sorties, bool reussie, const char* chemin);

@@ -59,7 +59,7 @@ int main() try {
     Canaux droite = lire_canaux("tableaux/couleurRd.txt", "tableaux/couleurGd.txt", "tableaux/couleurBd.txt", n);
     // Each picture carries the left input's header; it is read before anything is written.
     std::vector<uint8_t> entete;
-    entete_ou_quitter(longueur_entete(d), entete);
+    entete_ou_quitter(d, entete);
 
     std::printf("                       ETAPE 2\n");
     std::printf("        Egalisation de l'histogramme\n\n");

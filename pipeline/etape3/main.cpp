@@ -76,7 +76,7 @@ int main() try {
     table_octets_ou_quitter("tableaux/niveau_gris_egalisee_d.txt", n, gris_eg_d.data());
     table_octets_ou_quitter("tableaux/niveau_gris_g.txt", n, gris_g.data());
     table_octets_ou_quitter("tableaux/niveau_gris_d.txt", n, gris_d.data());
-    entete_ou_quitter(longueur_entete(t.d), t.entete);
+    entete_ou_quitter(t.d, t.entete);
     t.brouillon.resize(n);
     t.fins.resize(n);
     t.precedent.resize(n);

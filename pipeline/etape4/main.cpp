@@ -114,7 +114,7 @@ int main() try {
     Table contours2;
     lire_tables(tables, contours2, n);
     std::vector<uint8_t> entete;
-    entete_ou_quitter(longueur_entete(d), entete);
+    entete_ou_quitter(d, entete);
     std::vector<int> disparite(n, 0);
 
     std::printf("                       ETAPE 4\n");

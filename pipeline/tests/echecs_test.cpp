@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -245,6 +246,65 @@ TEST_F(Echecs, ADescriptionThatFitsNoImageIsCalledIncoherent) {
             EXPECT_EQ(manifeste(racine), avant) << c.nom << " " << programme;
             fs::remove_all(racine);
         }
+}
+
+// A description coherent in itself but not with the left image (that of
+// another pair, or the image replaced after step 1) would give pictures
+// whose header disagrees with their length.
+TEST_F(Echecs, ADescriptionThatDisagreesWithTheLeftImageIsCalledIncoherent) {
+    for (const char* remplace : {CHEMIN_DESCRIPTION, CHEMIN_IMAGE_G})
+        for (const char* programme : {PROG_ETAPE2, PROG_ETAPE3, PROG_ETAPE4, PROG_ETAPE5}) {
+            const std::string racine = nouveau_dossier("atelier");
+            copier(nouveau, racine);
+            fs::copy_file(fs::path(ancien) / remplace, fs::path(racine) / remplace, fs::copy_options::overwrite_existing);
+            const std::string avant = manifeste(racine);
+            std::string sortie;
+            EXPECT_EQ(lancer_dans(racine, programme, sortie), 255) << remplace << " " << programme;
+            EXPECT_EQ(sortie, "ERREUR: fichier donnees_images/description.txt incoherent\n")
+                << remplace << " " << programme;
+            EXPECT_EQ(manifeste(racine), avant) << remplace << " " << programme;
+            fs::remove_all(racine);
+        }
+}
+
+// Step 1 refuses a named pipe or a directory in place of an input at once,
+// as the other programs do: opening a pipe would wait for a writer forever.
+TEST_F(Echecs, Step1RefusesAPipeOrADirectoryAtOnce) {
+    struct Cas {
+        const char* entree;
+        bool tube;
+        std::string message;
+    };
+    const std::string tube_g = "\n\nERREUR: Image gauche pas un fichier ordinaire (images_originales/image_g.bmp est un "
+                               "tube, un dossier ou un peripherique)\n";
+    const std::string tube_d = "\n\nERREUR: Image droite pas un fichier ordinaire (images_originales/image_d.bmp est un "
+                               "tube, un dossier ou un peripherique)\n";
+    const Cas cas[] = {
+        {CHEMIN_IMAGE_G, true, tube_g},
+        {CHEMIN_IMAGE_D, true, tube_d},
+        {CHEMIN_IMAGE_G, false, tube_g},
+        {CHEMIN_IMAGE_D, false, tube_d},
+    };
+    for (const Cas& c : cas) {
+        const std::string racine = nouveau_dossier("atelier");
+        copier(nouveau, racine);
+        const fs::path chemin = fs::path(racine) / c.entree;
+        fs::remove(chemin);
+        if (c.tube)
+            ASSERT_EQ(mkfifo(chemin.c_str(), 0600), 0);
+        else
+            fs::create_directory(chemin);
+        const std::string avant = manifeste(racine);
+        std::string sortie;
+        // A program that waits is ended after 20 s (status 124).
+        EXPECT_EQ(lancer_dans(racine, (std::string("timeout\" 20 \"") + PROG_ETAPE1).c_str(), sortie), 255)
+            << c.entree << (c.tube ? " pipe" : " directory");
+        EXPECT_EQ(sortie, "                       ETAPE 1\n        Controle des images\n\n" + c.message +
+                              "(appuyer sur une touche pour quitter)")
+            << c.entree;
+        EXPECT_EQ(manifeste(racine), avant) << c.entree;
+        fs::remove_all(racine);
+    }
 }
 
 // ---- Outputs that cannot all be written ----

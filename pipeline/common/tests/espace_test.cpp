@@ -38,6 +38,8 @@ TEST(Description, RefusesWhatNoImageCanHave) {
         {"image larger than file", "20\n24\n3\n2\n", false},
         {"huge product", "16777215\n16777200\n65535\n65535\n", false},
         {"file over 3 bytes", "16777216\n24\n3\n2\n", false},
+        {"header shorter than 54 bytes", "60\n24\n3\n2\n", false},
+        {"header of 138 bytes", "162\n24\n3\n2\n", true},
     };
     Atelier a;
     for (const Cas& c : cas) {
