@@ -237,10 +237,10 @@ bool lire_table(const char* chemin, size_t nombre, int* tableau, std::vector<cha
 // their lines end in CR LF on Windows; the readers take either line end.
 template <typename Remplir>
 static bool ecrire_sortie(Sorties& sorties, const char* chemin, bool texte, Remplir remplir) {
-    std::string temporaire;
-    FILE* f = creer_temporaire(chemin, temporaire, texte);
+    Sortie sortie;
+    FILE* f = ouvrir_sortie(sorties, chemin, sortie, texte);
     if (!f) return false;
-    return fermer_sortie(sorties, chemin, temporaire, f, remplir(f));
+    return fermer_sortie(sorties, sortie, f, remplir(f));
 }
 
 // A single output put in place at once.
@@ -456,16 +456,30 @@ void entete_ou_quitter(const Description& d, std::vector<uint8_t>& entete) {
     if (!entete_conforme(entete, d)) quitter_description_incoherente();
 }
 
-// Ends the run after a failed write of `chemin`, dropping its other outputs.
-[[noreturn]] static void quitter_ecriture(Sorties& sorties, const char* chemin) {
-    abandonner_sorties(sorties);
+// Prints that `chemin` could not be written and ends the program.
+[[noreturn]] static void quitter_sans_ecrire(const char* chemin) {
     std::printf("ERREUR: impossible d'ecrire le fichier %s\n", chemin);
     std::fflush(stdout);
     std::exit(-1);
 }
 
+// Ends the run after a failed write of `chemin`, dropping its other outputs.
+[[noreturn]] static void quitter_ecriture(Sorties& sorties, const char* chemin) {
+    abandonner_sorties(sorties);
+    quitter_sans_ecrire(chemin);
+}
+
+void reprise_ou_quitter() {
+    std::string echec;
+    if (!reprendre_sorties(echec)) quitter_sans_ecrire(echec.c_str());
+}
+
 void ecriture_ou_quitter(Sorties& sorties, bool reussie, const char* chemin) {
-    if (!reussie) quitter_ecriture(sorties, chemin);
+    // The set names the file it could not create (its journal) when that,
+    // not the output itself, failed.
+    if (reussie) return;
+    const std::string nom = sorties.echec.empty() ? std::string(chemin) : sorties.echec;
+    quitter_ecriture(sorties, nom.c_str());
 }
 
 void valider_ou_quitter(Sorties& sorties) {

@@ -82,12 +82,27 @@ bool lire_table(const char* chemin, size_t nombre, int* tableau, std::vector<cha
 // of them over the old files in one pass, so a run replaces either all its
 // outputs or none. A set dropped before valider_sorties removes its
 // temporary files.
+//
+// The set keeps a journal, "donnees_images/sorties.<pid>.<n>.journal",
+// created with its first temporary file and held open (locked) while the
+// run lasts, so that other runs can tell it goes on. Before the first rename
+// the journal receives the list of renames and reaches the disk; a run
+// killed during the renames leaves it behind, and the next program that
+// starts (reprendre_sorties) completes the renames. SIGINT, SIGTERM and
+// SIGHUP (Ctrl+C and closing the console on Windows) remove the temporary
+// files and the journal before the program ends; during the renames they
+// wait until every output is in place.
 struct Sortie {
     std::string chemin;
     std::string temporaire;
+    int place = -1;  // in the list of files an interruption removes
 };
 struct Sorties {
     std::vector<Sortie> fichiers;
+    std::string journal;     // empty until the first temporary file
+    intptr_t verrou = -1;    // the open journal
+    int place_journal = -1;
+    std::string echec;       // the file a failed writer could not create
     Sorties() = default;
     Sorties(const Sorties&) = delete;
     Sorties& operator=(const Sorties&) = delete;
@@ -95,19 +110,32 @@ struct Sorties {
 };
 
 // Puts every recorded output in place and empties the set. Nothing is
-// replaced when a final name is a directory; `echec` then names it. A rename
-// refused by the system later in the pass also stops it there (the remaining
-// temporary files are removed).
+// replaced when a final name is a directory or the journal cannot be
+// written; `echec` then names it. A rename refused by the system later in
+// the pass stops it there; the journal and the remaining temporary files
+// stay, for the next program that starts to complete the set.
 bool valider_sorties(Sorties& sorties, std::string& echec);
 
 // Removes every recorded temporary file and empties the set.
 void abandonner_sorties(Sorties& sorties);
 
-// Finishes the output `chemin` written to the open temporary file `f`: the
-// data goes through to the disk, the file is closed and recorded in the set,
-// replacing an output of the same name recorded before. With `ecrit` false
-// or when closing fails, the temporary file is removed and false returned.
-bool fermer_sortie(Sorties& sorties, const char* chemin, const std::string& temporaire, FILE* f, bool ecrit);
+// Completes the renames of runs that were killed while they put their
+// outputs in place, and removes the temporary files of runs that no longer
+// go on. Every program that reads the workspace calls it first. False, with
+// `echec` naming the output, when a rename is refused (the journal stays).
+bool reprendre_sorties(std::string& echec);
+
+// Creates the set's journal if it has none yet and the temporary file of
+// the output `chemin`, open for writing (text mode with `texte`); `sortie`
+// receives both names. Null on failure, with `sorties.echec` naming the
+// journal when that could not be created.
+FILE* ouvrir_sortie(Sorties& sorties, const char* chemin, Sortie& sortie, bool texte);
+
+// Finishes the output written to the open temporary file `f`: the data goes
+// through to the disk, the file is closed and recorded in the set, replacing
+// an output of the same name recorded before. With `ecrit` false or when
+// closing fails, the temporary file is removed and false returned.
+bool fermer_sortie(Sorties& sorties, Sortie& sortie, FILE* f, bool ecrit);
 
 // Per operating system (remplacement_<os>.cpp):
 // Creates a new file, private to this run, in the directory of `chemin` and
@@ -120,6 +148,7 @@ bool synchroniser_temporaire(FILE* f);
 // and makes the change of the directory durable. False when the file stays
 // under its temporary name.
 bool remplacer_fichier(const char* temporaire, const char* final);
+// The journal's own calls per system are declared in journal.h.
 
 // The writers take the run's set of outputs: the file named `chemin` is
 // replaced only by valider_sorties. Each returns false, with nothing
@@ -210,6 +239,8 @@ int attendre_touche();
 
 // Shared failure paths of the programs that read the workspace: each prints
 // a French message naming the file and ends the program with status -1.
+// reprendre_sorties, or the end of the program as after a failed write.
+void reprise_ou_quitter();
 [[noreturn]] void quitter_fichier_manquant(const char* chemin);
 // Tells a missing or short description from one that describes no image.
 void description_ou_quitter(Description& d);

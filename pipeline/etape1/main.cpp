@@ -6,6 +6,7 @@
 #include <string>
 
 int main() try {
+    reprise_ou_quitter();
     std::printf("                       ETAPE 1\n");
     std::printf("        Controle des images\n\n");
 

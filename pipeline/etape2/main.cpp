@@ -52,6 +52,7 @@ void table(Sorties& s, const char* chemin, const std::vector<int>& valeurs) {
 }  // namespace
 
 int main() try {
+    reprise_ou_quitter();
     Description d;
     description_ou_quitter(d);
     const size_t n = nombre_pixels(d);

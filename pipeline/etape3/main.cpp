@@ -68,6 +68,7 @@ void contours_combines(Travail& t, int type) {
 }  // namespace
 
 int main() try {
+    reprise_ou_quitter();
     Travail t;
     description_ou_quitter(t.d);
     const size_t n = nombre_pixels(t.d);

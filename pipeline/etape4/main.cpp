@@ -106,6 +106,7 @@ void lire_tables(Table (&tables)[NOMBRE_TABLES], Table& contours2, size_t n) {
 }  // namespace
 
 int main() try {
+    reprise_ou_quitter();
     // Every input is read and checked before anything is written.
     Description d;
     description_ou_quitter(d);

@@ -23,6 +23,7 @@ void ecrire_image(Sorties& s, const char* chemin, const std::vector<uint8_t>& im
 }  // namespace
 
 int main() try {
+    reprise_ou_quitter();
     // Every input is read and checked before anything is written.
     Description d;
     description_ou_quitter(d);
