@@ -68,8 +68,10 @@ for p in "${programs[@]}"; do
     echo "warning: $p.exe was not built; the package lacks it" >&2
   fi
 done
-cp editor/app/help.html "$package/help.html"
+cp "$build/help/vantrel-help.html" "$package/help.html"
 sed 's/$/\r/' docs/README-windows.txt > "$package/README.txt"
+# The shipped programs without their symbols; build/windows/bin keeps them.
+x86_64-w64-mingw32-strip --strip-all "$package"/*.exe
 # Statically linked: no DLL but the system's own.
 for exe in "$package"/*.exe; do
   if x86_64-w64-mingw32-objdump -p "$exe" | grep -i 'DLL Name' | grep -viqE \
