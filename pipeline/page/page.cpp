@@ -370,10 +370,7 @@ std::vector<uint8_t> entete_bmp(int largeur, int hauteur) {
 std::vector<uint8_t> image_disparites(const int* disparite, const int* gris, int largeur, int hauteur, int p1,
                                       int p99) {
     const double etendue = p99 > p1 ? p99 - p1 : 0;
-    // Drawn after a blank header, which the drawing leaves as it is, then given the real one.
-    const std::vector<uint8_t> entete = entete_bmp(largeur, hauteur);
-    std::vector<uint8_t> image = dessiner_image(largeur, hauteur, std::vector<uint8_t>(entete.size(), 0), false, 0,
-                                                [&](size_t k, int bgr[3]) {
+    return dessiner_image(largeur, hauteur, entete_bmp(largeur, hauteur), 0, [&](size_t k, int bgr[3]) {
         if (disparite[k] == 0) {
             bgr[0] = bgr[1] = bgr[2] = 191 + gris[k] / 4;
             return;
@@ -381,8 +378,6 @@ std::vector<uint8_t> image_disparites(const int* disparite, const int* gris, int
         const Couleur c = couleur_carte(etendue > 0 ? (disparite[k] - p1) / etendue : 0.5);
         bgr[0] = c.b, bgr[1] = c.g, bgr[2] = c.r;
     });
-    std::copy(entete.begin(), entete.end(), image.begin());
-    return image;
 }
 
 bool ecrire_page(const std::string& dossier, const std::string& requete, std::string& page, std::string& erreur) {

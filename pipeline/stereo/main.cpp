@@ -222,24 +222,6 @@ void aligner(Photo& g, Photo& d, bool demande) {
              "RIGHT look swapped, and step 4 will find few disparities");
 }
 
-// A byte of value 10 in the header would come out as 11 in every picture the
-// steps draw; a column less changes the size fields.
-void eviter_lf_dans_entete(Photo& g, Photo& d) {
-    int largeur = g.largeur;
-    while (largeur > 1 && !entete_sans_lf(largeur, g.hauteur)) --largeur;
-    if (largeur == g.largeur) return;
-    for (Photo* p : {&g, &d}) {
-        Photo r;
-        r.largeur = largeur;
-        r.hauteur = p->hauteur;
-        for (int y = 0; y < p->hauteur; ++y) {
-            const auto debut = p->bgr.begin() + 3 * static_cast<std::ptrdiff_t>(y) * p->largeur;
-            r.bgr.insert(r.bgr.end(), debut, debut + 3 * largeur);
-        }
-        *p = std::move(r);
-    }
-}
-
 constexpr const char* DOSSIERS[] = {"images_originales", "donnees_images", "tableaux", "images_traitees", "console",
                                      "page"};
 
@@ -375,7 +357,6 @@ int main(int argc, char** argv) try {
     // The photos on the page, as given but for the size: made before the rows are aligned.
     const Photo photo_g = pour_la_page(g), photo_d = pour_la_page(d);
     aligner(g, d, o.rectifier);
-    eviter_lf_dans_entete(g, d);
 
     preparer_espace(o);
     ecrire_paire(o, g, d, photo_g, photo_d);

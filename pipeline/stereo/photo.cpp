@@ -213,11 +213,6 @@ Taille taille_de_travail(int largeur, int hauteur, int largeur_max) {
     }
 }
 
-bool entete_sans_lf(int largeur, int hauteur) {
-    const std::vector<uint8_t> e = entete_bmp(largeur, hauteur);
-    return std::find(e.begin(), e.end(), uint8_t{10}) == e.end();
-}
-
 std::vector<uint8_t> encoder_bmp(const Photo& photo) {
     std::vector<uint8_t> f = entete_bmp(photo.largeur, photo.hauteur);
     const size_t ligne = static_cast<size_t>(octets_par_ligne(photo.largeur));

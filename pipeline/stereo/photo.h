@@ -58,11 +58,6 @@ struct Taille {
 };
 Taille taille_de_travail(int largeur, int hauteur, int largeur_max);
 
-// True when the header encoder_bmp writes for this size holds no byte of
-// value 10: the steps write such a byte as 11 into every picture's header,
-// which would then state a wrong size.
-bool entete_sans_lf(int largeur, int hauteur);
-
 // The photo as a 24-bit bottom-up BMP with a 54-byte header, the file size
 // and the pixel-array size filled in.
 std::vector<uint8_t> encoder_bmp(const Photo& photo);

@@ -256,9 +256,6 @@ TEST(Photo, BmpIsWhatStepOneReads) {
     // Bottom-up: the picture's lower row comes first, each row padded to 12 bytes.
     EXPECT_EQ(std::vector<uint8_t>(f.begin() + 54, f.end()),
               (std::vector<uint8_t>{11, 12, 13, 14, 15, 16, 17, 18, 19, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0}));
-    EXPECT_TRUE(entete_sans_lf(3, 2));
-    EXPECT_FALSE(entete_sans_lf(266, 1));  // width byte 10
-    EXPECT_FALSE(entete_sans_lf(5, 10));   // height byte 10
 }
 
 }  // namespace
