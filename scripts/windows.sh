@@ -18,7 +18,7 @@ mkdir -p "$build"
 start=$(date +%s)
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
       -DCMAKE_BUILD_TYPE=Release > "$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
-programs=(vantrel accueil etape1 etape2 etape3 etape4 etape5 disparite)
+programs=(vantrel accueil etape1 etape2 etape3 etape4 etape5 disparite stereo)
 if [ $run_tests -eq 1 ]; then
   cmake --build "$build"
 else
@@ -57,7 +57,7 @@ if [ $run_tests -eq 1 ]; then
   env -u DISPLAY WINE="$wine" scripts/wine_pipeline_proof.sh "$reference/bin" "$build/bin" < /dev/null
 fi
 
-# The package: the eight programs, the help page and a README for Windows users.
+# The package: the nine programs, the help page and a README for Windows users.
 package=$build/package/vantrel-windows-x64
 rm -rf "$build/package" "$build/vantrel-windows-x64.zip"
 mkdir -p "$package"

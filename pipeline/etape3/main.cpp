@@ -35,7 +35,7 @@ struct Travail {
 
 void image(const char* chemin, const std::vector<int>& valeurs, Travail& t) {
     Sorties& s = t.sorties;
-    ecriture_ou_quitter(s, ecrire_image_grise(s, chemin, valeurs.data(), t.d.largeur, t.d.hauteur, t.entete, false),
+    ecriture_ou_quitter(s, ecrire_image_grise(s, chemin, valeurs.data(), t.d.largeur, t.d.hauteur, t.entete),
                         chemin);
 }
 
@@ -68,6 +68,7 @@ void contours_combines(Travail& t, int type) {
 }  // namespace
 
 int main() try {
+    reprise_ou_quitter();
     Travail t;
     description_ou_quitter(t.d);
     const size_t n = nombre_pixels(t.d);
@@ -76,7 +77,7 @@ int main() try {
     table_octets_ou_quitter("tableaux/niveau_gris_egalisee_d.txt", n, gris_eg_d.data());
     table_octets_ou_quitter("tableaux/niveau_gris_g.txt", n, gris_g.data());
     table_octets_ou_quitter("tableaux/niveau_gris_d.txt", n, gris_d.data());
-    entete_ou_quitter(longueur_entete(t.d), t.entete);
+    entete_ou_quitter(t.d, t.entete);
     t.brouillon.resize(n);
     t.fins.resize(n);
     t.precedent.resize(n);
