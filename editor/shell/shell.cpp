@@ -217,6 +217,8 @@ bool onClose(bool sessionEnd)
 
 void onDestroy()
 {
+    // The history may still point into the opened file: both let go of it.
+    resetHistory(editorHistory, true);
     releaseDocument(editorDocument);
     quitEventLoop(0);
 }

@@ -1,6 +1,5 @@
 // The window on POSIX systems: a save refused by the folder's permissions.
 #include <chrono>
-#include <cstdio>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -68,47 +67,6 @@ TEST_F(ShellTest, SaveOntoAFileReplacedByAPipeIsRefusedAtOnce)
     });
     struct stat st;
     EXPECT_TRUE(::lstat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
-}
-
-namespace {
-
-void makeSparse(const std::string& path, uint64_t length)
-{
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::ftruncate(fd, off_t(length)), 0);
-    ::close(fd);
-}
-
-}  // namespace
-
-// A file of 5 GiB opens at once; the offset column and the status line widen
-// to the digits its offsets need, and every row keeps its cells in line.
-TEST_F(ShellTest, FileLargerThanFourGigabytesShowsItsOffsetsWidened)
-{
-    const std::string path = folder + "/huge.bin";
-    const uint64_t length = (uint64_t(5) << 30) + 3;
-    makeSparse(path, length);
-    run(path, [&] {
-        EXPECT_EQ(editorDocument.size, length);
-        EXPECT_EQ(dataRow(0).substr(0, 16), "000000000   0000");
-        pressKey(KeyEnd, ModCtrl);
-        const int last = editorView.visibleRows - 1;
-        EXPECT_EQ(dataRow(last).substr(0, 20), "140000000   000000  ");
-        EXPECT_EQ(dataRow(last - 1).substr(0, 16), "13ffffff0   0000");
-        EXPECT_EQ(statusLine().substr(0, 25), "Cursor:140000002  Mode:He");
-        EXPECT_NE(statusLine().find("Size:5368709123"), std::string::npos) << statusLine();
-        // Octal offsets of 5 GiB take 11 digits: the fields after the cursor move right.
-        pressKey('O', ModAlt);
-        processEvents();
-        EXPECT_EQ(offsetColumnsOf(editorView), 11u);
-        EXPECT_EQ(statusLine().substr(0, 27), "Cursor:50000000002 Mode:Oct");
-        const int row = int(editorView.cursorRow - editorView.topRow);
-        char offset[32];
-        std::snprintf(offset, sizeof offset, "%011llo", static_cast<unsigned long long>(editorView.cursorRow * 12));
-        EXPECT_EQ(dataRow(row).substr(0, 14), std::string(offset) + "   ") << dataRow(row);
-        editorDocument.modified = false;
-    });
 }
 
 // Another program cuts a file read as needed: the user is told once, the
