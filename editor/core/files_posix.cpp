@@ -223,16 +223,26 @@ bool writeContent(int fd, SaveContent& content, int& err, bool& cancelled)
     SaveSegment segment;
     uint64_t written = 0, told = 0;
     const uint64_t step = uint64_t(16) << 20;
+    // The disk is set to write what is written every step, while the rest is
+    // copied, so that the closing fsync has little left to wait for.
+    const off_t base = ::lseek(fd, 0, SEEK_CUR);
+    bool startWriteback = base >= 0;
+    uint64_t handedOver = 0;
     while (content.next(content.context, segment)) {
         for (uint64_t done = 0; done < segment.length;) {
             // Large segments go out in parts, so that progress is told and a cancel heard.
-            const uint64_t part = std::min<uint64_t>(segment.length - done, uint64_t(256) << 20);
+            const uint64_t part = std::min<uint64_t>(segment.length - done, step * 2);
             const bool ok = segment.bytes ? writeAll(fd, segment.bytes + done, size_t(part), err)
                                           : copyFileRange(fd, int(segment.file), segment.fileOffset + done,
                                                           written, part, err);
             if (!ok) return false;
             done += part;
             written += part;
+            if (startWriteback && written - handedOver >= step) {
+                startWriteback = ::sync_file_range(fd, base + off_t(handedOver), off_t(written - handedOver),
+                                                   SYNC_FILE_RANGE_WRITE) == 0;
+                handedOver = written;
+            }
             if (content.progress && written - told >= step) {
                 told = written;
                 if (!content.progress(content.context, written)) {
