@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
+#include "core/files.h"
 #include "core/ini.h"
 #include "core/paths.h"
 
@@ -30,6 +32,17 @@ int readKey(const IniFile& ini, const char* key, int fallback, int lo, int hi)
     int v = 0;
     if (!scanInt(iniGet(ini, kSection, key, std::to_string(fallback)), v)) return fallback;
     return v < lo || v > hi ? fallback : v;
+}
+
+// True when the file at path holds exactly text.
+bool fileHolds(const std::string& path, const std::string& text)
+{
+    uint8_t* block = nullptr;
+    uint64_t size = 0, capacity = 0;
+    if (readWholeFile(path, uint64_t(1) << 20, block, size, capacity) != ReadFailure::None) return false;
+    const bool same = size == text.size() && std::memcmp(block, text.data(), text.size()) == 0;
+    std::free(block);
+    return same;
 }
 
 }  // namespace
@@ -86,6 +99,9 @@ bool saveSettings(const Settings& s, const std::string& path)
 
     if (!makeFolderOf(path)) return false;
     std::string text = iniText(ini);
+    // Settings the file holds already are not written again: a close that
+    // changed nothing costs the disk nothing.
+    if (fileHolds(path, text)) return true;
     int err = 0;
     return replaceFile(path, reinterpret_cast<const uint8_t*>(text.data()), text.size(), err) == WriteFailure::None;
 }
