@@ -67,6 +67,38 @@ void clearFileCache(FileReader& reader)
 {
     std::lock_guard<std::mutex> hold(reader.cacheLock);
     reader.blockAt.assign(reader.blockAt.size(), UINT64_MAX);
+    reader.dataStart = reader.dataEnd = reader.holeStart = reader.holeEnd = 0;
+}
+
+uint64_t fileZerosAt(FileReader& reader, uint64_t offset, uint64_t most)
+{
+    uint64_t zeros = 0;
+    {
+        std::lock_guard<std::mutex> hold(reader.cacheLock);
+        if (offset >= reader.dataStart && offset < reader.dataEnd) return 0;
+        if (offset >= reader.holeStart && offset < reader.holeEnd) {
+            zeros = std::min(reader.holeEnd - offset, most);
+        } else {
+            uint64_t dataEnd = offset;
+            const uint64_t hole = holeAt(reader.handle, offset, dataEnd);
+            if (dataEnd > offset) {
+                reader.dataStart = offset;
+                reader.dataEnd = dataEnd;
+            }
+            if (hole > 0) {
+                reader.holeStart = offset;
+                reader.holeEnd = offset + hole;
+            }
+            zeros = std::min(hole, most);
+        }
+    }
+    // Ranges saved over in place read as the bytes they held before.
+    const std::vector<uint64_t>& at = reader.overlayOffsets;
+    if (zeros == 0 || at.empty()) return zeros;
+    size_t i = size_t(std::upper_bound(at.begin(), at.end(), offset) - at.begin());
+    if (i > 0 && at[i - 1] + reader.overlayLengths[i - 1] > offset) return 0;
+    if (i < at.size() && at[i] < offset + zeros) zeros = at[i] - offset;
+    return zeros;
 }
 
 namespace {

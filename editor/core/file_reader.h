@@ -23,6 +23,8 @@ struct FileReader {
     std::vector<uint64_t> blockAt;   // file offset of each block; UINT64_MAX: empty
     std::vector<uint64_t> lastUse;
     uint64_t clock = 0;
+    // The last ranges found to hold data and to be a hole.
+    uint64_t dataStart = 0, dataEnd = 0, holeStart = 0, holeEnd = 0;
     // After the file was saved over in place: the bytes it held before in the
     // ranges written, which reads give in place of what the file holds now.
     std::vector<uint64_t> overlayOffsets;   // ascending, apart
@@ -42,6 +44,10 @@ void closeFileReader(FileReader* reader);
 // Copies n bytes from offset. Bytes the file no longer has, or that cannot be
 // read, come back as zeros and set shortRead.
 void readFileBytes(FileReader& reader, uint64_t offset, uint8_t* out, uint64_t n);
+
+// The bytes from offset (at most `most`) that are known to read as zeros
+// without reading them: a hole of a sparse file. 0 when unknown.
+uint64_t fileZerosAt(FileReader& reader, uint64_t offset, uint64_t most);
 
 // Forgets every cached block (after the file was written in place).
 void clearFileCache(FileReader& reader);

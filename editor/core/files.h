@@ -31,6 +31,11 @@ bool regularFileLength(const std::string& path, uint64_t& length);
 bool openFileForReading(const std::string& path, intptr_t& handle, FileIdentity& identity);
 // Reads up to n bytes at offset: the count read (0 at the end), -1 on an error.
 int64_t readFileAt(intptr_t handle, uint64_t offset, uint8_t* out, size_t n);
+// Where the file holds no data (a hole of a sparse file, read as zeros): the
+// bytes of the hole from offset (up to the file's end), or 0 when offset lies
+// in data or the system cannot tell; `dataEnd` then gets the end of the data
+// from offset where known (else offset).
+uint64_t holeAt(intptr_t handle, uint64_t offset, uint64_t& dataEnd);
 void closeFileHandle(intptr_t handle);
 // The file that path names now, and the file an open handle reads.
 bool identityOfPath(const std::string& path, FileIdentity& identity);

@@ -652,6 +652,23 @@ int64_t readFileAt(intptr_t handle, uint64_t offset, uint8_t* out, size_t n)
     }
 }
 
+uint64_t holeAt(intptr_t handle, uint64_t offset, uint64_t& dataEnd)
+{
+    dataEnd = offset;
+    const int fd = int(handle);
+    const off_t data = ::lseek(fd, off_t(offset), SEEK_DATA);
+    if (data < 0) {
+        // No data from offset on: a hole up to the end of the file.
+        struct stat st;
+        if (errno != ENXIO || ::fstat(fd, &st) != 0 || uint64_t(st.st_size) <= offset) return 0;
+        return uint64_t(st.st_size) - offset;
+    }
+    if (uint64_t(data) > offset) return uint64_t(data) - offset;
+    const off_t hole = ::lseek(fd, off_t(offset), SEEK_HOLE);
+    if (hole > off_t(offset)) dataEnd = uint64_t(hole);
+    return 0;
+}
+
 void closeFileHandle(intptr_t handle)
 {
     if (handle >= 0) ::close(int(handle));

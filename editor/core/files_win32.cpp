@@ -557,6 +557,13 @@ int64_t readFileAt(intptr_t handle, uint64_t offset, uint8_t* out, size_t n)
     return readAt(HANDLE(handle), offset, out, n);
 }
 
+// Holes are not looked for here: every byte is read.
+uint64_t holeAt(intptr_t, uint64_t offset, uint64_t& dataEnd)
+{
+    dataEnd = offset;
+    return 0;
+}
+
 void closeFileHandle(intptr_t handle)
 {
     if (handle == -1 || handle == 0) return;

@@ -1,5 +1,6 @@
 #include "core/pieces.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -387,6 +388,32 @@ uint64_t memoryRunAt(const PieceStore& store, uint64_t offset)
         if (here < t->piece.length) {
             const Piece& p = t->piece;
             return p.source->kind == SourceKind::Memory && !p.inverted ? p.length - here : 0;
+        }
+        offset = here - t->piece.length;
+        t = t->right;
+    }
+    return 0;
+}
+
+uint64_t zeroRunAt(const PieceStore& store, uint64_t offset)
+{
+    const PieceNode* t = store.root;
+    while (t) {
+        const uint64_t leftTotal = totalOf(t->left);
+        if (offset < leftTotal) {
+            t = t->left;
+            continue;
+        }
+        const uint64_t here = offset - leftTotal;
+        if (here < t->piece.length) {
+            const Piece& p = t->piece;
+            const uint64_t rest = p.length - here;
+            if (p.inverted) return 0;
+            if (p.source->kind == SourceKind::File) return fileZerosAt(*p.source->file, p.start + here, rest);
+            if (p.source->kind == SourceKind::Pattern &&
+                std::all_of(p.source->pattern.begin(), p.source->pattern.end(), [](uint8_t b) { return b == 0; }))
+                return rest;
+            return 0;
         }
         offset = here - t->piece.length;
         t = t->right;

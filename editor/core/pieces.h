@@ -88,6 +88,9 @@ const uint8_t* viewStore(const PieceStore& store, uint64_t offset, uint64_t n, s
 // The bytes from offset that one piece of memory holds as they are (0 when
 // the piece there is of the file, a pattern or inverted): bytes seen in place.
 uint64_t memoryRunAt(const PieceStore& store, uint64_t offset);
+// The bytes from offset, inside the piece there, known to be zeros without
+// reading them: a hole of the opened file, or a fill of zeros.
+uint64_t zeroRunAt(const PieceStore& store, uint64_t offset);
 // Copies n bytes of a piece from byte `from` of it.
 void readPiece(const Piece& piece, uint64_t from, uint8_t* out, uint64_t n);
 

@@ -349,6 +349,13 @@ const uint8_t* candidateBytes(const Document& doc, int64_t first, int64_t last, 
     return viewBytes(doc, uint64_t(first), uint64_t(last - first + L), buffer);
 }
 
+// A pattern of zeros alone matches in a run of zeros (a hole of a sparse
+// file, a fill of zeros); any other is not looked for there, nor read.
+bool allZeros(const uint8_t* pattern, int L)
+{
+    return std::all_of(pattern, pattern + L, [](uint8_t c) { return c == 0; });
+}
+
 // Bytes of a file read as needed are read and scanned this many at a time,
 // so that the scan finds them in the processor's cache.
 constexpr int64_t kReadSlice = int64_t(256) << 10;
@@ -362,11 +369,20 @@ int64_t scanCandidates(const Document& doc, int64_t first, int64_t last, const u
         const uint8_t* p = candidateBytes(doc, first, last, L, buffer);
         return forwardFind(p - first, first, last, pattern, L, folded);
     }
-    for (int64_t b = first; b <= last; b += kReadSlice) {
+    const bool zerosSkipped = !allZeros(pattern, L);
+    for (int64_t b = first; b <= last;) {
+        if (zerosSkipped) {
+            const uint64_t zeros = zeroRunAt(doc.store, uint64_t(b));
+            if (zeros >= uint64_t(L)) {
+                b += int64_t(zeros) - L + 1;
+                continue;
+            }
+        }
         const int64_t e = std::min(last, b + kReadSlice - 1);
         const uint8_t* p = candidateBytes(doc, b, e, L, buffer);
         const int64_t m = forwardFind(p, 0, e - b, pattern, L, folded);
         if (m >= 0) return b + m;
+        b = e + 1;
     }
     return -1;
 }
@@ -411,14 +427,17 @@ int64_t findBackwardIn(const Document& doc, int64_t low, int64_t high, const uin
     cancelled = false;
     std::vector<uint8_t> buffer;
     const int64_t total = high - low + 1;
+    const bool zerosSkipped = !allZeros(pattern, L);
     int64_t told = high;
     for (int64_t e = high; e >= low;) {
         const bool direct = memoryRunAt(doc.store, uint64_t(std::max(low, e - searchBlockBytes + 1))) >=
                             uint64_t(std::min(searchBlockBytes, e - low + 1) + L - 1);
         const int64_t b = std::max(low, e - (direct ? searchBlockBytes : std::min(searchBlockBytes, kReadSlice)) + 1);
-        const uint8_t* p = candidateBytes(doc, b, e, L, buffer);
-        const int64_t m = backwardFind(p, 0, e - b, pattern, L, folded);
-        if (m >= 0) return b + m;
+        if (direct || !zerosSkipped || zeroRunAt(doc.store, uint64_t(b)) < uint64_t(e - b + L)) {
+            const uint8_t* p = candidateBytes(doc, b, e, L, buffer);
+            const int64_t m = backwardFind(p, 0, e - b, pattern, L, folded);
+            if (m >= 0) return b + m;
+        }
         if (b > low && told - b >= searchBlockBytes) {
             told = b;
             if (!reportProgress(progress, uint64_t(high - b + 1), uint64_t(total))) {

@@ -6,6 +6,8 @@
 #include "document_fixture.h"
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -558,4 +560,62 @@ TEST(Replace, AllPastTwoGigabytesUndoesAndRedoes)
     EXPECT_EQ(byteAt(doc, 1 + gap + 1), 'Z');
     ASSERT_TRUE(applyStep(doc, step, true));
     EXPECT_EQ(byteAt(doc, doc.size - 2), 'Y');
+}
+
+// A sparse file read as needed: its holes read as zeros and are passed over
+// without reading them unless the pattern is all zeros; matches that start in
+// a hole and end in data, or start in data and end in zeros, are found both
+// ways, also where typing has cut the hole.
+TEST(Search, FindsAroundTheHolesOfASparseFile)
+{
+    const uint64_t mib = uint64_t(1) << 20;
+    const std::string path = ::testing::TempDir() + "search_sparse.bin";
+    {
+        std::ofstream out(std::filesystem::u8path(path), std::ios::binary | std::ios::trunc);
+        out.seekp(std::streamoff(mib));
+        out << "ab";
+        out.seekp(std::streamoff(3 * mib - 2));
+        out << "cd";
+    }
+    const uint64_t limit = wholeLoadLimit;
+    wholeLoadLimit = 0;
+    Document doc;
+    Notice notice;
+    const bool loaded = loadDocument(doc, path, notice);
+    wholeLoadLimit = limit;
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(doc.size, 3 * mib);
+
+    struct Case { const char* name; const char* digits; int64_t forward, backward; };
+    const Case cases[] = {
+        {"from a hole into data", "00006162", int64_t(mib - 2), int64_t(mib - 2)},
+        {"data after a hole", "6162", int64_t(mib), int64_t(mib)},
+        {"data into zeros", "6200", int64_t(mib + 1), int64_t(mib + 1)},
+        {"at the end", "6364", int64_t(3 * mib - 2), int64_t(3 * mib - 2)},
+        {"zeros alone", "000000", 0, int64_t(3 * mib - 5)},
+        {"absent", "ff", -1, -1},
+    };
+    auto find = [&](const char* digits, int direction) {
+        SearchSettings s;
+        s.format = SearchFormatBaseDigits;
+        s.findText = digits;
+        s.direction = direction;
+        SearchState st;
+        Recorder r;
+        begin(doc, st, s, 0);
+        runSearch(doc, st, s, 0, hooksFor(r));
+        return r.cursor.empty() ? int64_t(-1) : int64_t(r.cursor[0]);
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(find(c.digits, SearchForward), c.forward) << c.name;
+        EXPECT_EQ(find(c.digits, SearchBackward), c.backward) << c.name;
+    }
+
+    // Bytes typed into the first hole cut it in two pieces of the file.
+    ASSERT_TRUE(setByte(doc, mib / 2, 'a'));
+    ASSERT_TRUE(setByte(doc, mib / 2 + 1, 'b'));
+    EXPECT_EQ(find("6162", SearchForward), int64_t(mib / 2));
+    EXPECT_EQ(find("6162", SearchBackward), int64_t(mib));
+    EXPECT_EQ(find("620000", SearchForward), int64_t(mib / 2 + 1));
+    EXPECT_EQ(find("620000", SearchBackward), int64_t(mib + 1));
 }
