@@ -4,8 +4,9 @@
 #   open and close a 16 GiB sparse file      against  the same on a 1 MiB file
 #                                            (and the peak memory of the process)
 #   search an absent 4-byte pattern, 1 GiB   against  grep -c -F -a on the same file
-#   the same through a 16 GiB sparse file    against  grep (which fails: a file
-#                                            without line ends is one line to it)
+#   the same through a 16 GiB sparse file    against  grep -c -F -a -z on that file
+#                                            (NUL ends its lines: without -z the file
+#                                            is one line of 16 GiB, and grep fails)
 #   overwrite a byte near the end of a 4 GiB file and save
 #                                            against  the same on a 1 MiB file
 #   insert a byte at 0 of a 1 GiB file and save
@@ -84,6 +85,7 @@ for _ in $(seq "$runs"); do
   echo "search|ours|$(seconds "'$batch' '$work/search.txt' '$big'" /dev/null)" >>"$results"
   echo "search|tool|$(seconds "grep -c -F -a \$'\\xff\\xff\\xff\\xff' '$big' || true" /dev/null)" >>"$results"
   echo "search16|ours|$(seconds "'$batch' '$work/search.txt' '$sparse16'" /dev/null)" >>"$results"
+  echo "search16|tool|$(seconds "grep -c -F -a -z \$'\\xff\\xff\\xff\\xff' '$sparse16' || true" /dev/null)" >>"$results"
   truncate -s 0 "$sparse4"
   truncate -s 4G "$sparse4"
   cp "$small" "$work/small-copy.bin"
@@ -110,11 +112,7 @@ printf '%d runs each; seconds, whole processes (best, median)\n' "$runs"
 printf "$row_format" "vantrel-batch" "best" "median" "reference" "best" "median" "ratio"
 row open "open and close 16 GiB sparse" "open and close 1 MiB"
 row search "search 4 bytes (absent), 1 GiB" "grep -c -F -a"
-IFS='|' read -r sb sm <<<"$(stat search16 ours)"
-IFS='|' read -r gb gm <<<"$(stat search tool)"
-printf "$row_format" "search 4 bytes (absent), 16 GiB sparse" "$sb" "$sm" "16 x grep on 1 GiB" \
-  "$(awk -v g="$gb" 'BEGIN { printf "%.3f", 16 * g }')" "$(awk -v g="$gm" 'BEGIN { printf "%.3f", 16 * g }')" \
-  "$(ratio "$sm" "$(awk -v g="$gm" 'BEGIN { print 16 * g }')")"
+row search16 "search 4 bytes (absent), 16 GiB sparse" "grep -c -F -a -z"
 row byte "a byte near the end of 4 GiB, F2" "the same on 1 MiB"
 row insert "insert at 0 of 1 GiB, F2" "cp + sync"
 echo "peak memory: open 16 GiB ${rss_big} KiB, open 1 MiB ${rss_small} KiB, search 16 GiB ${rss_search} KiB"
