@@ -409,25 +409,6 @@ WriteFailure replaceFileWith(const std::string& path, SaveContent& content, bool
 
 namespace {
 
-struct MemoryContent {
-    const uint8_t* p;
-    size_t n;
-    bool given = false;
-};
-
-bool nextMemorySegment(void* context, SaveSegment& segment)
-{
-    MemoryContent& m = *static_cast<MemoryContent*>(context);
-    if (m.given || m.n == 0) return false;
-    m.given = true;
-    segment = SaveSegment();
-    segment.bytes = m.p;
-    segment.length = m.n;
-    return true;
-}
-
-void restartMemory(void* context) { static_cast<MemoryContent*>(context)->given = false; }
-
 FileIdentity identityOf(const BY_HANDLE_FILE_INFORMATION& info)
 {
     FileIdentity id;
@@ -445,18 +426,6 @@ std::mutex writableLock;
 std::vector<HANDLE> writableReaders;
 
 }  // namespace
-
-WriteFailure replaceFile(const std::string& path, const uint8_t* p, size_t n, int& err)
-{
-    MemoryContent m{p, n};
-    SaveContent content;
-    content.length = n;
-    content.context = &m;
-    content.next = nextMemorySegment;
-    content.restart = restartMemory;
-    uint64_t needed = 0;
-    return replaceFileWith(path, content, true, err, needed);
-}
 
 ReadFailure readWholeFile(const std::string& path, uint64_t limit, uint8_t*& block, uint64_t& size,
                           uint64_t& capacity)

@@ -375,7 +375,10 @@ void readStore(const PieceStore& store, uint64_t offset, uint8_t* out, uint64_t 
     });
 }
 
-uint64_t memoryRunAt(const PieceStore& store, uint64_t offset)
+namespace {
+
+// The piece holding offset, and in `here` the offset's place in it; null past the end.
+const Piece* pieceAt(const PieceStore& store, uint64_t offset, uint64_t& here)
 {
     const PieceNode* t = store.root;
     while (t) {
@@ -384,63 +387,42 @@ uint64_t memoryRunAt(const PieceStore& store, uint64_t offset)
             t = t->left;
             continue;
         }
-        const uint64_t here = offset - leftTotal;
-        if (here < t->piece.length) {
-            const Piece& p = t->piece;
-            return p.source->kind == SourceKind::Memory && !p.inverted ? p.length - here : 0;
-        }
+        here = offset - leftTotal;
+        if (here < t->piece.length) return &t->piece;
         offset = here - t->piece.length;
         t = t->right;
     }
-    return 0;
+    return nullptr;
+}
+
+}  // namespace
+
+uint64_t memoryRunAt(const PieceStore& store, uint64_t offset)
+{
+    uint64_t here = 0;
+    const Piece* p = pieceAt(store, offset, here);
+    return p && p->source->kind == SourceKind::Memory && !p->inverted ? p->length - here : 0;
 }
 
 uint64_t zeroRunAt(const PieceStore& store, uint64_t offset)
 {
-    const PieceNode* t = store.root;
-    while (t) {
-        const uint64_t leftTotal = totalOf(t->left);
-        if (offset < leftTotal) {
-            t = t->left;
-            continue;
-        }
-        const uint64_t here = offset - leftTotal;
-        if (here < t->piece.length) {
-            const Piece& p = t->piece;
-            const uint64_t rest = p.length - here;
-            if (p.inverted) return 0;
-            if (p.source->kind == SourceKind::File) return fileZerosAt(*p.source->file, p.start + here, rest);
-            if (p.source->kind == SourceKind::Pattern &&
-                std::all_of(p.source->pattern.begin(), p.source->pattern.end(), [](uint8_t b) { return b == 0; }))
-                return rest;
-            return 0;
-        }
-        offset = here - t->piece.length;
-        t = t->right;
-    }
-    return 0;
+    uint64_t here = 0;
+    const Piece* p = pieceAt(store, offset, here);
+    if (!p || p->inverted) return 0;
+    const uint64_t rest = p->length - here;
+    const Source& s = *p->source;
+    if (s.kind == SourceKind::File) return fileZerosAt(*s.file, p->start + here, rest);
+    const bool zeros = s.kind == SourceKind::Pattern &&
+                       std::all_of(s.pattern.begin(), s.pattern.end(), [](uint8_t b) { return b == 0; });
+    return zeros ? rest : 0;
 }
 
 const uint8_t* viewStore(const PieceStore& store, uint64_t offset, uint64_t n, std::vector<uint8_t>& buffer)
 {
-    const PieceNode* t = store.root;
-    uint64_t o = offset;
-    while (t) {
-        const uint64_t leftTotal = totalOf(t->left);
-        if (o < leftTotal) {
-            t = t->left;
-            continue;
-        }
-        const uint64_t here = o - leftTotal;
-        if (here < t->piece.length) {
-            const Piece& p = t->piece;
-            if (p.source->kind == SourceKind::Memory && !p.inverted && p.length - here >= n)
-                return p.source->bytes + p.start + here;
-            break;
-        }
-        o = here - t->piece.length;
-        t = t->right;
-    }
+    uint64_t here = 0;
+    const Piece* p = pieceAt(store, offset, here);
+    if (p && p->source->kind == SourceKind::Memory && !p->inverted && p->length - here >= n)
+        return p->source->bytes + p->start + here;
     if (buffer.size() < n) buffer.resize(size_t(n));
     readStore(store, offset, buffer.data(), n);
     return buffer.data();
