@@ -396,10 +396,13 @@ int64_t findForwardIn(const Document& doc, int64_t first, int64_t last, const ui
     cancelled = false;
     std::vector<uint8_t> low, high;
     const int64_t total = last - first + 1;
+    const bool zerosSkipped = !allZeros(pattern, L);
     for (int64_t b = first; b <= last; b += searchBlockBytes) {
         const int64_t e = std::min(last, b + searchBlockBytes - 1);
         int64_t m = -1;
-        if (e - b < forwardSplitBytes) {
+        if (zerosSkipped && zeroRunAt(doc.store, uint64_t(b)) >= uint64_t(e - b + L)) {
+            // A block of zeros alone: nothing to read, no thread to start.
+        } else if (e - b < forwardSplitBytes) {
             m = scanCandidates(doc, b, e, pattern, L, folded, low);
         } else {
             // Two halves, each read and scanned on a thread of its own; the lower match wins.

@@ -589,6 +589,7 @@ TEST(Search, FindsAroundTheHolesOfASparseFile)
     struct Case { const char* name; const char* digits; int64_t forward, backward; };
     const Case cases[] = {
         {"from a hole into data", "00006162", int64_t(mib - 2), int64_t(mib - 2)},
+        {"its last byte alone in data", "00000061", int64_t(mib - 3), int64_t(mib - 3)},
         {"data after a hole", "6162", int64_t(mib), int64_t(mib)},
         {"data into zeros", "6200", int64_t(mib + 1), int64_t(mib + 1)},
         {"at the end", "6364", int64_t(3 * mib - 2), int64_t(3 * mib - 2)},
@@ -606,9 +607,13 @@ TEST(Search, FindsAroundTheHolesOfASparseFile)
         runSearch(doc, st, s, 0, hooksFor(r));
         return r.cursor.empty() ? int64_t(-1) : int64_t(r.cursor[0]);
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(find(c.digits, SearchForward), c.forward) << c.name;
-        EXPECT_EQ(find(c.digits, SearchBackward), c.backward) << c.name;
+    // In blocks larger than the file, and in blocks of 4 KiB (most of them all hole).
+    for (int64_t blockBytes : {searchBlockBytes, int64_t(4096)}) {
+        ScanBlocks blocks(blockBytes);
+        for (const Case& c : cases) {
+            EXPECT_EQ(find(c.digits, SearchForward), c.forward) << c.name << ", blocks of " << blockBytes;
+            EXPECT_EQ(find(c.digits, SearchBackward), c.backward) << c.name << ", blocks of " << blockBytes;
+        }
     }
 
     // Bytes typed into the first hole cut it in two pieces of the file.
