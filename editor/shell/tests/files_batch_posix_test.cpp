@@ -348,3 +348,34 @@ TEST_P(SmallDiskTest, LengthChangeOfAFileReadAsNeededWithoutRoomSaysSo)
     for (const auto& entry : std::filesystem::directory_iterator(disk.dir))
         EXPECT_NE(entry.path().filename().string()[0], '.') << "left behind: " << entry.path();
 }
+
+// A file read as needed, saved in place on a disk without a free block: the
+// journal cannot be written, so nothing of the file is, and the message says
+// how much room the save needs; once there is room the same save goes through.
+TEST_P(SmallDiskTest, InPlaceSaveOfAFileReadAsNeededOnAFullDisk)
+{
+    SmallDisk disk(GetParam());
+    if (!disk.mounted) GTEST_SKIP() << disk.why;
+    writeSettings("[Settings]\nWhole Load Limit=1000\nInsert Mode=0\n");
+    const std::string file = disk.dir + "/file.bin";
+    std::vector<uint8_t> bytes = patternBytes(600000, 7);
+    writeBytes(file, bytes);
+    // Each filler's own blocks of addresses take some of the room: fill again.
+    for (int i = 0; i < 4 && disk.freeBytes() > 0; ++i)
+        writeBytes(disk.dir + "/filler" + std::to_string(i) + ".bin", std::vector<uint8_t>(disk.freeBytes(), 0x55));
+    ASSERT_EQ(disk.freeBytes(), 0u);
+
+    EXPECT_EQ(runScript("type ff\nkey F2\n", file), 0) << output;
+    EXPECT_EQ(output.rfind("VANtrel Save File: Not enough room on the disk to save " + file + ".\\n", 0), 0u)
+        << output;
+    EXPECT_NE(output.find(" more bytes are needed."), std::string::npos) << output;
+    EXPECT_TRUE(readFile(file) == bytes);
+    for (const auto& entry : std::filesystem::directory_iterator(disk.dir))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << "left behind: " << entry.path();
+
+    for (int i = 0; i < 4; ++i) std::filesystem::remove(disk.dir + "/filler" + std::to_string(i) + ".bin");
+    EXPECT_EQ(runScript("type ff\nkey F2\n", file), 0) << output;
+    EXPECT_EQ(output, "");
+    bytes[0] = 0xff;
+    EXPECT_TRUE(readFile(file) == bytes);
+}
