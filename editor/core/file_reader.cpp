@@ -45,7 +45,7 @@ FileReader* openFileReader(const std::string& path)
     r->path = path;
     r->blockSize = cacheBlockSize;
     try {
-        r->cache.resize(size_t(cacheBlockSize * cacheBlocks));
+        r->cache.reset(new uint8_t[size_t(cacheBlockSize * cacheBlocks)]);
         r->blockAt.assign(cacheBlocks, UINT64_MAX);
         r->lastUse.assign(cacheBlocks, 0);
     } catch (const std::bad_alloc&) {
@@ -148,7 +148,7 @@ void readCached(FileReader& reader, uint64_t offset, uint8_t* out, uint64_t n)
             }
             if (reader.lastUse[i] < reader.lastUse[slot]) slot = i;
         }
-        uint8_t* block = reader.cache.data() + slot * b;
+        uint8_t* block = reader.cache.get() + slot * b;
         if (!found) {
             // Past the end of the file the block holds zeros, which reads there never reach
             // unless the file shrank (then readDirect has set shortRead).

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -19,7 +20,9 @@ struct FileReader {
     std::atomic<bool> shortRead{false};
     std::mutex cacheLock;
     uint64_t blockSize = 0;
-    std::vector<uint8_t> cache;      // blocks of blockSize bytes
+    // Blocks of blockSize bytes, left untouched (not even zeroed) until used,
+    // so that opening a file costs no memory it does not read.
+    std::unique_ptr<uint8_t[]> cache;
     std::vector<uint64_t> blockAt;   // file offset of each block; UINT64_MAX: empty
     std::vector<uint64_t> lastUse;
     uint64_t clock = 0;
