@@ -145,8 +145,10 @@ TEST(Settings, SettingsTheFileHoldsAlreadyAreNotWrittenAgain)
 {
     ScratchDir dir;
     std::string path = dir.file("VANtrel.ini");
-    std::ofstream(path) << kFullFile;
-    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+    std::ofstream(path, std::ios::binary) << kFullFile;
+    // A day ago, in whole seconds (which every file system keeps as they are).
+    const std::filesystem::file_time_type old = std::chrono::floor<std::chrono::seconds>(
+        std::filesystem::file_time_type::clock::now() - std::chrono::hours(24));
     std::filesystem::last_write_time(path, old);
     ASSERT_TRUE(saveSettings(loadSettings(path), path));
     EXPECT_EQ(std::filesystem::last_write_time(path), old);
