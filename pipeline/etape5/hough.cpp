@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -14,19 +15,50 @@ bool tronquer(double v, int& n) {
     return true;
 }
 
+// Runs traiter(debut, fin, part) over [0, total) cut into one part per
+// processor (at most `parts`); a part whose thread cannot be started runs
+// here.
+template <typename Traiter>
+void en_parallele(size_t total, size_t parts, Traiter traiter) {
+    const size_t processeurs = std::max(1u, std::thread::hardware_concurrency());
+    const size_t n = std::max<size_t>(1, std::min({parts, processeurs, total / 1024 + 1}));
+    const size_t taille = (total + n - 1) / n;
+    std::vector<std::thread> fils;
+    size_t lances = 1;
+    try {
+        for (; lances < n; ++lances)
+            fils.emplace_back(traiter, lances * taille, std::min(total, (lances + 1) * taille), lances);
+    } catch (...) {  // no more threads: the remaining parts run here
+    }
+    traiter(size_t{0}, std::min(total, taille), size_t{0});
+    for (size_t k = lances; k < n; ++k) traiter(k * taille, std::min(total, (k + 1) * taille), k);
+    for (std::thread& f : fils) f.join();
+}
+
+// Every group votes for every slope; votes that `garder` keeps add the
+// group's size to their cell. The groups are shared out between threads,
+// each with an accumulator of its own, added up at the end.
 template <typename Garder>
-void transformee(const int* disparite, int largeur, int hauteur, const std::vector<double>& pentes,
+void transformee(const std::vector<Groupe>& groupes, int largeur, int hauteur, const std::vector<double>& pentes,
                  Accumulateur& acc, Garder garder) {
     acc.initialiser(largeur, hauteur);
-    for (double s : pentes)
-        for (int i = 0; i < hauteur; ++i) {
-            const int* ligne = disparite + static_cast<size_t>(i) * static_cast<size_t>(largeur);
-            for (int j = 0; j < largeur; ++j) {
-                if (ligne[j] == 0) continue;
-                const Vote v = voter(i, ligne[j], s);
-                if (v.valide && garder(v)) acc.ajouter(v.theta, v.rho);
+    constexpr size_t PARTS = 8;
+    std::vector<std::vector<int>> partiels(PARTS);
+    for (auto& p : partiels) p.assign(acc.cases.size(), 0);  // before the threads: no allocation in them
+    en_parallele(groupes.size(), PARTS, [&](size_t debut, size_t fin, size_t part) {
+        Accumulateur local;
+        local.colonnes = acc.colonnes;
+        local.cases.swap(partiels[part]);
+        for (double s : pentes)
+            for (size_t k = debut; k < fin; ++k) {
+                const Groupe& g = groupes[k];
+                const Vote v = voter(g.ligne, g.disparite, s);
+                if (v.valide && garder(v)) local.ajouter(v.theta, v.rho, g.nombre);
             }
-        }
+        local.cases.swap(partiels[part]);
+    });
+    for (const auto& p : partiels)
+        for (size_t k = 0; k < p.size(); ++k) acc.cases[k] += p[k];
 }
 
 }  // namespace
@@ -46,9 +78,9 @@ void Accumulateur::initialiser(int largeur, int hauteur) {
     cases.assign(static_cast<size_t>(ANGLES) * static_cast<size_t>(colonnes), 0);
 }
 
-void Accumulateur::ajouter(int theta, int rho) {
+void Accumulateur::ajouter(int theta, int rho, int nombre) {
     if (theta < 0 || theta >= ANGLES || rho < 0 || rho >= colonnes) return;
-    ++cases[static_cast<size_t>(theta) * static_cast<size_t>(colonnes) + static_cast<size_t>(rho)];
+    cases[static_cast<size_t>(theta) * static_cast<size_t>(colonnes) + static_cast<size_t>(rho)] += nombre;
 }
 
 int Accumulateur::lire(int theta, int rho) const {
@@ -71,13 +103,57 @@ std::vector<double> pentes_fines(double a) {
     return pentes;
 }
 
+std::vector<Groupe> grouper(const int* disparite, int largeur, int hauteur) {
+    std::vector<Groupe> groupes;
+    std::vector<int> valeurs;
+    for (int i = 0; i < hauteur; ++i) {
+        const int* ligne = disparite + static_cast<size_t>(i) * static_cast<size_t>(largeur);
+        valeurs.clear();
+        for (int j = 0; j < largeur; ++j)
+            if (ligne[j] != 0) valeurs.push_back(ligne[j]);
+        std::sort(valeurs.begin(), valeurs.end());
+        for (size_t k = 0; k < valeurs.size();) {
+            size_t fin = k;
+            while (fin < valeurs.size() && valeurs[fin] == valeurs[k]) ++fin;
+            groupes.push_back(Groupe{i, valeurs[k], static_cast<int>(fin - k)});
+            k = fin;
+        }
+    }
+    return groupes;
+}
+
+void transformee_grossiere(const std::vector<Groupe>& groupes, int largeur, int hauteur, Accumulateur& acc) {
+    transformee(groupes, largeur, hauteur, pentes_grossieres(), acc, [](const Vote&) { return true; });
+}
+
+void transformee_fine(const std::vector<Groupe>& groupes, int largeur, int hauteur, double a, double b,
+                      Accumulateur& acc) {
+    transformee(groupes, largeur, hauteur, pentes_fines(a), acc,
+                [b](const Vote& v) { return b - 35 < v.x && v.x < b + 35; });
+}
+
 void transformee_grossiere(const int* disparite, int largeur, int hauteur, Accumulateur& acc) {
-    transformee(disparite, largeur, hauteur, pentes_grossieres(), acc, [](const Vote&) { return true; });
+    transformee_grossiere(grouper(disparite, largeur, hauteur), largeur, hauteur, acc);
 }
 
 void transformee_fine(const int* disparite, int largeur, int hauteur, double a, double b, Accumulateur& acc) {
-    transformee(disparite, largeur, hauteur, pentes_fines(a), acc,
-                [b](const Vote& v) { return b - 35 < v.x && v.x < b + 35; });
+    transformee_fine(grouper(disparite, largeur, hauteur), largeur, hauteur, a, b, acc);
+}
+
+std::vector<bool> toucher_pic(const std::vector<Groupe>& groupes, const std::vector<double>& pentes,
+                              const Accumulateur& pics) {
+    std::vector<char> touche(groupes.size(), 0);
+    en_parallele(groupes.size(), 8, [&](size_t debut, size_t fin, size_t) {
+        for (size_t k = debut; k < fin; ++k)
+            for (double s : pentes) {  // one hit is enough
+                const Vote v = voter(groupes[k].ligne, groupes[k].disparite, s);
+                if (v.valide && pics.lire(v.theta, v.rho) != 0) {
+                    touche[k] = 1;
+                    break;
+                }
+            }
+    });
+    return std::vector<bool>(touche.begin(), touche.end());
 }
 
 Pic chercher_pic(const Accumulateur& acc, Accumulateur& pics) {

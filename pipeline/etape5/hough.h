@@ -26,8 +26,8 @@ struct Accumulateur {
     int colonnes = 0;
     std::vector<int> cases;
     void initialiser(int largeur, int hauteur);
-    // Adds 1 at (theta, rho); votes outside the array are dropped.
-    void ajouter(int theta, int rho);
+    // Adds `nombre` votes at (theta, rho); votes outside the array are dropped.
+    void ajouter(int theta, int rho, int nombre = 1);
     int lire(int theta, int rho) const;
 };
 
@@ -37,8 +37,28 @@ std::vector<double> pentes_grossieres();
 // with g = A truncated to a multiple of 0.05.
 std::vector<double> pentes_fines(double a);
 
-void transformee_grossiere(const int* disparite, int largeur, int hauteur, Accumulateur& acc);
+// The pixels with a disparity, grouped by row and disparity: a vote depends
+// on nothing else, so each is computed once per group and counted `nombre`
+// times. Groups come row by row, by increasing disparity within a row.
+struct Groupe {
+    int ligne;
+    int disparite;
+    int nombre;
+};
+std::vector<Groupe> grouper(const int* disparite, int largeur, int hauteur);
+
+void transformee_grossiere(const std::vector<Groupe>& groupes, int largeur, int hauteur, Accumulateur& acc);
 // Only votes whose intercept lies strictly within b +- 35 count.
+void transformee_fine(const std::vector<Groupe>& groupes, int largeur, int hauteur, double a, double b,
+                      Accumulateur& acc);
+
+// For each group, whether the vote of any of the slopes lands on a nonzero
+// cell of `pics`.
+std::vector<bool> toucher_pic(const std::vector<Groupe>& groupes, const std::vector<double>& pentes,
+                              const Accumulateur& pics);
+
+// The same from the disparity array.
+void transformee_grossiere(const int* disparite, int largeur, int hauteur, Accumulateur& acc);
 void transformee_fine(const int* disparite, int largeur, int hauteur, double a, double b, Accumulateur& acc);
 
 struct Pic {
