@@ -98,11 +98,22 @@ void laplacien(const int* lisse, int* sortie, int* brouillon, int largeur, int h
         }
     }
     std::fill(sortie, sortie + n, 255);
-    for (size_t r = 1; r + 1 < h; ++r)
-        for (size_t c = 1; c + 1 < w; ++c) {
-            const size_t k = r * w + c;
-            sortie[k] = static_cast<int>((L[k] - min) * 255 / (max - min));
-        }
+    // (L - min) * 255 / (max - min) for every L of the range, once, when the
+    // range is no larger than the image.
+    const int64_t etendue = max - min;
+    std::vector<int> normalise;
+    if (etendue < static_cast<int64_t>(n)) {
+        normalise.resize(static_cast<size_t>(etendue) + 1);
+        for (int64_t v = 0; v <= etendue; ++v) normalise[static_cast<size_t>(v)] = static_cast<int>(v * 255 / etendue);
+    }
+    for (size_t r = 1; r + 1 < h; ++r) {
+        const int* l = L + r * w;
+        int* o = sortie + r * w;
+        if (!normalise.empty())
+            for (size_t c = 1; c + 1 < w; ++c) o[c] = normalise[static_cast<size_t>(l[c] - min)];
+        else
+            for (size_t c = 1; c + 1 < w; ++c) o[c] = static_cast<int>((l[c] - min) * 255 / etendue);
+    }
     std::copy(sortie, sortie + n, brouillon);
     const int* t = brouillon;
     for (size_t r = 1; r + 1 < h; ++r) {
@@ -167,7 +178,7 @@ void erosion_horizontale(const int* T, int* E, size_t w, size_t h) {
     for (size_t r = 0; r < h; ++r) {
         const int* t = T + r * w;
         int* e = E + r * w;
-        for (size_t c = 1; c + 1 < w; ++c) e[c] = (t[c - 1] != 0 && t[c] != 0 && t[c + 1] != 0) ? BLANC : NOIR;
+        for (size_t c = 1; c + 1 < w; ++c) e[c] = ((t[c - 1] != 0) & (t[c] != 0) & (t[c + 1] != 0)) ? BLANC : NOIR;
     }
 }
 
@@ -175,7 +186,7 @@ void erosion_verticale(const int* T, int* E, size_t w, size_t h) {
     for (size_t r = 1; r + 1 < h; ++r)
         for (size_t c = 0; c < w; ++c) {
             const size_t k = r * w + c;
-            E[k] = (T[k - w] != 0 && T[k] != 0 && T[k + w] != 0) ? BLANC : NOIR;
+            E[k] = ((T[k - w] != 0) & (T[k] != 0) & (T[k + w] != 0)) ? BLANC : NOIR;
         }
 }
 

@@ -148,7 +148,9 @@ TEST(Laplacien, Uniform8x8GivesRingsOfContour) {
 
 TEST(Laplacien, SameAsThePlainDefinition) {
     std::mt19937 alea(777);
-    const int tailles[][2] = {{3, 3}, {4, 9}, {16, 16}, {31, 17}};
+    // Small images normalise by division, larger ones (more pixels than the
+    // range of the Laplacian) through a table of the range.
+    const int tailles[][2] = {{3, 3}, {4, 9}, {16, 16}, {31, 17}, {120, 50}, {200, 3}};
     for (const auto& t : tailles) {
         const size_t n = static_cast<size_t>(t[0]) * t[1];
         Image s(n), out(n), brouillon(n);
