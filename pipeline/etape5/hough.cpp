@@ -15,13 +15,24 @@ bool tronquer(double v, int& n) {
     return true;
 }
 
-// Runs traiter(debut, fin, part) over [0, total) cut into one part per
-// processor (at most `parts`); a part whose thread cannot be started runs
-// here.
-template <typename Traiter>
-void en_parallele(size_t total, size_t parts, Traiter traiter) {
+// The accumulator cell theta * colonnes + rho of a vote, or -1 when the
+// vote is dropped.
+int32_t case_du_vote(const Vote& v, int colonnes) {
+    if (!v.valide || v.theta < 0 || v.theta >= ANGLES || v.rho < 0 || v.rho >= colonnes) return -1;
+    return v.theta * colonnes + v.rho;
+}
+
+// How many parts of about equal size a loop over `total` items is cut
+// into: one per processor, at most `parts`, none smaller than 1024 items.
+size_t nombre_parts(size_t total, size_t parts) {
     const size_t processeurs = std::max(1u, std::thread::hardware_concurrency());
-    const size_t n = std::max<size_t>(1, std::min({parts, processeurs, total / 1024 + 1}));
+    return std::max<size_t>(1, std::min({parts, processeurs, total / 1024 + 1}));
+}
+
+// Runs traiter(debut, fin, part) over [0, total) cut into `n` parts, each
+// on a thread of its own; a part whose thread cannot be started runs here.
+template <typename Traiter>
+void en_parallele(size_t total, size_t n, Traiter traiter) {
     const size_t taille = (total + n - 1) / n;
     std::vector<std::thread> fils;
     size_t lances = 1;
@@ -37,25 +48,27 @@ void en_parallele(size_t total, size_t parts, Traiter traiter) {
 
 // Every group votes for every slope; votes that `garder` keeps add the
 // group's size to their cell. The groups are shared out between threads,
-// each with an accumulator of its own, added up at the end.
+// each with an accumulator of its own, added up at the end. With `cases`,
+// the cell of every vote (kept or not) is recorded there, slope by slope,
+// -1 for a vote dropped.
 template <typename Garder>
 void transformee(const std::vector<Groupe>& groupes, int largeur, int hauteur, const std::vector<double>& pentes,
-                 Accumulateur& acc, Garder garder) {
+                 Accumulateur& acc, Garder garder, int32_t* cases) {
     acc.initialiser(largeur, hauteur);
-    constexpr size_t PARTS = 8;
-    std::vector<std::vector<int>> partiels(PARTS);
+    const size_t parts = nombre_parts(groupes.size(), 8);
+    std::vector<std::vector<int>> partiels(parts);
     for (auto& p : partiels) p.assign(acc.cases.size(), 0);  // before the threads: no allocation in them
-    en_parallele(groupes.size(), PARTS, [&](size_t debut, size_t fin, size_t part) {
-        Accumulateur local;
-        local.colonnes = acc.colonnes;
-        local.cases.swap(partiels[part]);
-        for (double s : pentes)
+    const size_t nombre = groupes.size();
+    en_parallele(nombre, parts, [&](size_t debut, size_t fin, size_t part) {
+        int* local = partiels[part].data();
+        for (size_t p = 0; p < pentes.size(); ++p)
             for (size_t k = debut; k < fin; ++k) {
                 const Groupe& g = groupes[k];
-                const Vote v = voter(g.ligne, g.disparite, s);
-                if (v.valide && garder(v)) local.ajouter(v.theta, v.rho, g.nombre);
+                const Vote v = voter(g.ligne, g.disparite, pentes[p]);
+                const int32_t c = case_du_vote(v, acc.colonnes);
+                if (cases) cases[p * nombre + k] = c;
+                if (c >= 0 && garder(v)) local[c] += g.nombre;
             }
-        local.cases.swap(partiels[part]);
     });
     for (const auto& p : partiels)
         for (size_t k = 0; k < p.size(); ++k) acc.cases[k] += p[k];
@@ -78,9 +91,9 @@ void Accumulateur::initialiser(int largeur, int hauteur) {
     cases.assign(static_cast<size_t>(ANGLES) * static_cast<size_t>(colonnes), 0);
 }
 
-void Accumulateur::ajouter(int theta, int rho, int nombre) {
+void Accumulateur::ajouter(int theta, int rho) {
     if (theta < 0 || theta >= ANGLES || rho < 0 || rho >= colonnes) return;
-    cases[static_cast<size_t>(theta) * static_cast<size_t>(colonnes) + static_cast<size_t>(rho)] += nombre;
+    ++cases[static_cast<size_t>(theta) * static_cast<size_t>(colonnes) + static_cast<size_t>(rho)];
 }
 
 int Accumulateur::lire(int theta, int rho) const {
@@ -123,13 +136,22 @@ std::vector<Groupe> grouper(const int* disparite, int largeur, int hauteur) {
 }
 
 void transformee_grossiere(const std::vector<Groupe>& groupes, int largeur, int hauteur, Accumulateur& acc) {
-    transformee(groupes, largeur, hauteur, pentes_grossieres(), acc, [](const Vote&) { return true; });
+    transformee(groupes, largeur, hauteur, pentes_grossieres(), acc, [](const Vote&) { return true; }, nullptr);
 }
 
 void transformee_fine(const std::vector<Groupe>& groupes, int largeur, int hauteur, double a, double b,
-                      Accumulateur& acc) {
-    transformee(groupes, largeur, hauteur, pentes_fines(a), acc,
-                [b](const Vote& v) { return b - 35 < v.x && v.x < b + 35; });
+                      Accumulateur& acc, std::vector<int32_t>* cases) {
+    const std::vector<double> pentes = pentes_fines(a);
+    int32_t* enregistrer = nullptr;
+    if (cases) {
+        cases->clear();
+        if (pentes.size() * groupes.size() <= VOTES_GARDES) {
+            cases->resize(pentes.size() * groupes.size());
+            enregistrer = cases->data();
+        }
+    }
+    transformee(groupes, largeur, hauteur, pentes, acc, [b](const Vote& v) { return b - 35 < v.x && v.x < b + 35; },
+                enregistrer);
 }
 
 void transformee_grossiere(const int* disparite, int largeur, int hauteur, Accumulateur& acc) {
@@ -141,18 +163,26 @@ void transformee_fine(const int* disparite, int largeur, int hauteur, double a, 
 }
 
 std::vector<bool> toucher_pic(const std::vector<Groupe>& groupes, const std::vector<double>& pentes,
-                              const Accumulateur& pics) {
-    std::vector<char> touche(groupes.size(), 0);
-    en_parallele(groupes.size(), 8, [&](size_t debut, size_t fin, size_t) {
-        for (size_t k = debut; k < fin; ++k)
-            for (double s : pentes) {  // one hit is enough
-                const Vote v = voter(groupes[k].ligne, groupes[k].disparite, s);
-                if (v.valide && pics.lire(v.theta, v.rho) != 0) {
-                    touche[k] = 1;
-                    break;
+                              const Accumulateur& pics, const std::vector<int32_t>* cases) {
+    const size_t nombre = groupes.size();
+    std::vector<char> touche(nombre, 0);
+    if (cases && cases->size() == pentes.size() * nombre && nombre > 0) {
+        for (size_t p = 0; p < pentes.size(); ++p) {
+            const int32_t* c = cases->data() + p * nombre;
+            for (size_t k = 0; k < nombre; ++k) touche[k] |= c[k] >= 0 && pics.cases[static_cast<size_t>(c[k])] != 0;
+        }
+    } else {
+        en_parallele(nombre, nombre_parts(nombre, 8), [&](size_t debut, size_t fin, size_t) {
+            for (size_t k = debut; k < fin; ++k)
+                for (double s : pentes) {  // one hit is enough
+                    const Vote v = voter(groupes[k].ligne, groupes[k].disparite, s);
+                    if (v.valide && pics.lire(v.theta, v.rho) != 0) {
+                        touche[k] = 1;
+                        break;
+                    }
                 }
-            }
-    });
+        });
+    }
     return std::vector<bool>(touche.begin(), touche.end());
 }
 

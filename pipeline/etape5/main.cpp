@@ -45,12 +45,13 @@ int main() try {
     std::fputs(texte_equation(grossier).c_str(), stdout);
     const double a = pente(grossier), b = ordonnee(grossier);
 
-    transformee_fine(groupes, d.largeur, d.hauteur, a, b, acc);
+    std::vector<int32_t> votes_fins;  // the cells of the fine votes, for the labelling
+    transformee_fine(groupes, d.largeur, d.hauteur, a, b, acc, &votes_fins);
     const Pic fin = chercher_pic(acc, pics);
     marquer_pic(pics, fin.maximum);
 
     std::printf("Correspondance avec image\n");
-    etiqueter(disparite.data(), d.largeur, d.hauteur, groupes, pics, a);
+    etiqueter(disparite.data(), d.largeur, d.hauteur, groupes, pics, a, &votes_fins);
     std::printf("Creation de l'image\n");
     Sorties sorties;
     ecrire_image(sorties, CHEMIN_PLAN1, image_plan(disparite.data(), nullptr, d.largeur, d.hauteur, entete));

@@ -18,8 +18,8 @@ void copier(const uint8_t couleur[3], int bgr[3]) {
 }  // namespace
 
 void etiqueter(int* disparite, int largeur, int hauteur, const std::vector<Groupe>& groupes,
-               const Accumulateur& pics, double a) {
-    const std::vector<bool> touche = toucher_pic(groupes, pentes_fines(a), pics);
+               const Accumulateur& pics, double a, const std::vector<int32_t>* cases) {
+    const std::vector<bool> touche = toucher_pic(groupes, pentes_fines(a), pics, cases);
     // The groups of a row are sorted by disparity: each pixel finds its own.
     size_t premier = 0;
     for (int i = 0; i < hauteur; ++i) {

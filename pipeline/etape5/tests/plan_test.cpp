@@ -52,17 +52,24 @@ TEST(Plan, GroupedLabelsEqualThePixelByPixelForm) {
     for (const Cas& c : cas)
         for (unsigned graine = 1; graine <= 3; ++graine) {
             SCOPED_TRACE(testing::Message() << c.nom << ", seed " << graine);
-            std::vector<int> d = table_aleatoire(c.largeur, c.hauteur, c.genre, graine);
+            const std::vector<int> d = table_aleatoire(c.largeur, c.hauteur, c.genre, graine);
+            const std::vector<Groupe> groupes = grouper(d.data(), c.largeur, c.hauteur);
             Accumulateur acc, pics;
-            transformee_grossiere(d.data(), c.largeur, c.hauteur, acc);
+            transformee_grossiere(groupes, c.largeur, c.hauteur, acc);
             const Pic p = chercher_pic(acc, pics);
             const double a = pente(p);
-            transformee_fine(d.data(), c.largeur, c.hauteur, a, ordonnee(p), acc);
+            std::vector<int32_t> cases;
+            transformee_fine(groupes, c.largeur, c.hauteur, a, ordonnee(p), acc, &cases);
+            ASSERT_FALSE(cases.empty());
             marquer_pic(pics, chercher_pic(acc, pics).maximum);
             const std::vector<int> attendu = etiquettes_reference(d.data(), c.largeur, c.hauteur, pics, a);
-            etiqueter(d.data(), c.largeur, c.hauteur, pics, a);
-            EXPECT_EQ(d, attendu);
-            EXPECT_NE(std::count(d.begin(), d.end(), PLAN), 0);
+            // From the votes kept by the fine transform, and computed again.
+            std::vector<int> gardes = d, recalcules = d;
+            etiqueter(gardes.data(), c.largeur, c.hauteur, groupes, pics, a, &cases);
+            etiqueter(recalcules.data(), c.largeur, c.hauteur, pics, a);
+            EXPECT_EQ(gardes, attendu);
+            EXPECT_EQ(recalcules, attendu);
+            EXPECT_NE(std::count(attendu.begin(), attendu.end(), PLAN), 0);
         }
 }
 
