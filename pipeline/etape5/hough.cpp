@@ -1,5 +1,7 @@
 #include "hough.h"
 
+#include "trigo.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -80,9 +82,9 @@ Vote voter(int i, int c, double s) {
     Vote v{false, 0, 0, 0.0};
     const double x = c - i * s;
     const double y = -x / s;
-    const double t = std::atan2(y, x);
+    const double t = arc_tangente(y, x);
     v.x = x;
-    v.valide = tronquer((t * 180) / PI, v.theta) && tronquer(std::sin(PI * 0.5 - t) * y, v.rho);
+    v.valide = tronquer((t * 180) / PI, v.theta) && tronquer(sinus(PI * 0.5 - t) * y, v.rho);
     return v;
 }
 
