@@ -243,14 +243,19 @@ struct Atelier {
     // candidates: the columns listed in `choix` (`n` of them), or all `n`
     // columns in order when `choix` is null. Candidates keep their index in
     // that list.
+    // The first coordinate grows with the sum of the terms, |sum| <= 72 x
+    // 255: the candidates are sorted on that sum, and a table gives the
+    // group of each range of sums.
+    static constexpr int CLE_DECALAGE = 72 * 255, CLE_PAS = 6, CLE_GROUPES = (2 * CLE_DECALAGE >> CLE_PAS) + 1;
+    std::vector<int32_t> groupe_de = std::vector<int32_t>(CLE_GROUPES);
+    int32_t cle_requete = 0;
+
     void ranger(const std::vector<int16_t>* canal, const Images& im, size_t ligne, const int32_t* choix, int n) {
         nombre = n;
         sommes_candidats.calculer(canal, im, ligne);
         const Sommes& s = sommes_candidats;
-        // Order of the first coordinate, which grows with the sum of the
-        // terms (|sum| <= 72 x 255): a stable radix sort on it, ties in
-        // candidate order.
-        constexpr int DECALAGE = 72 * 255;
+        // A stable radix sort on the sums, ties in candidate order.
+        constexpr int DECALAGE = CLE_DECALAGE;
         int32_t* tampon = cles.data();
         for (int k = 0; k < n; ++k) {
             const size_t colonne = choix ? static_cast<size_t>(choix[k]) : static_cast<size_t>(k);
@@ -285,6 +290,13 @@ struct Atelier {
             origine[static_cast<size_t>(place + PROCHES)] = k;
         }
         for (int i = 0; i < PROCHES; ++i) x[0][static_cast<size_t>(i)] = -LOIN;
+        // For each range of 2^CLE_PAS sums, the start of the group holding
+        // its first candidate in order (past the last group when none).
+        int place = 0;
+        for (int b = 0; b < CLE_GROUPES; ++b) {
+            while (place < n && tampon[ordre[static_cast<size_t>(place)]] < (b << CLE_PAS)) ++place;
+            groupe_de[static_cast<size_t>(b)] = place - place % PROCHES;
+        }
     }
 
     // The sums of the query windows' row (the other image, same row).
@@ -298,6 +310,7 @@ struct Atelier {
         fenetre(canal, im, indice, a);
         const Sommes& s = sommes_requetes;
         norme_a = static_cast<int32_t>(s.norme[colonne]);
+        cle_requete = s.s1[colonne];
         coordonnees(s.norme[colonne], s.s1[colonne], s.s2[colonne], s.s3[colonne], q);
     }
 
@@ -328,10 +341,10 @@ struct Atelier {
         // out a candidate that costs `cout` or less.
         auto seuil_de = [](int32_t c) { return static_cast<float>(c) * (1.0f + 0x1p-10f) + 16.0f; };
         float seuil = seuil_de(cout);
-        // The first place at or after the query's first coordinate.
+        // The group of the query's place in the order of the first
+        // coordinate, from the table of the row.
         const float* premiere = x[0].data();
-        int debut = static_cast<int>(std::lower_bound(premiere + PROCHES, premiere + PROCHES + nombre, q[0]) - premiere);
-        debut -= (debut - PROCHES) % PROCHES;  // groups of PROCHES from the first candidate
+        const int debut = PROCHES + groupe_de[static_cast<size_t>((cle_requete + CLE_DECALAGE) >> CLE_PAS)];
         long long testes = 0;
         auto examiner = [&](int place) {
             uint32_t masque = noyau.proches(x[0].data() + place, x[1].data() + place, x[2].data() + place,
