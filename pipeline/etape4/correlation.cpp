@@ -211,14 +211,15 @@ struct Sommes {
 struct Atelier {
     std::vector<int32_t> colonnes, meilleurs;
     Sommes sommes_candidats, sommes_requetes;
-    std::vector<int16_t> fenetres;  // FENETRE values per candidate
-    std::vector<int32_t> normes;    // per candidate
+    // In order of the first coordinate: FENETRE values and the norm of each
+    // candidate, and the place of each candidate in that order.
+    std::vector<int16_t> fenetres;
+    std::vector<int32_t> normes, rang;
     // In order of the first coordinate, with PROCHES places of padding on
     // both sides that no query can come near.
     std::vector<float> x[4];
     std::vector<int32_t> origine;  // place -> candidate
     std::vector<int32_t> ordre, trie, cles;
-    std::vector<float> coords;     // four per candidate
     int nombre = 0;
     alignas(64) int16_t a[FENETRE];
     int32_t norme_a = 0;
@@ -231,12 +232,12 @@ struct Atelier {
         meilleurs.resize(n);
         fenetres.resize(n * FENETRE);
         normes.resize(n);
+        rang.resize(n);
         for (auto& v : x) v.resize(n + 3 * PROCHES);
         origine.resize(n + 3 * PROCHES);
         ordre.resize(n);
         trie.resize(n);
         cles.resize(n);
-        coords.resize(4 * n);
     }
 
     // Stores the windows of the row starting at linear index `ligne` as the
@@ -259,9 +260,6 @@ struct Atelier {
         int32_t* tampon = cles.data();
         for (int k = 0; k < n; ++k) {
             const size_t colonne = choix ? static_cast<size_t>(choix[k]) : static_cast<size_t>(k);
-            fenetre(canal, im, ligne + colonne, fenetres.data() + static_cast<size_t>(k) * FENETRE);
-            normes[static_cast<size_t>(k)] = static_cast<int32_t>(s.norme[colonne]);
-            coordonnees(s.norme[colonne], s.s1[colonne], s.s2[colonne], s.s3[colonne], coords.data() + 4 * k);
             tampon[k] = static_cast<int32_t>(s.s1[colonne]) + DECALAGE;
             ordre[static_cast<size_t>(k)] = k;
         }
@@ -284,10 +282,18 @@ struct Atelier {
             std::fill(v.begin(), v.begin() + PROCHES, LOIN);
             std::fill(v.begin() + PROCHES + n, v.begin() + n + 3 * PROCHES, LOIN);
         }
+        // Windows, norms and coordinates in that order: a query's nearest
+        // candidates lie together in memory.
+        float xs[4];
         for (int place = 0; place < n; ++place) {
             const int k = ordre[static_cast<size_t>(place)];
-            for (int i = 0; i < 4; ++i) x[i][static_cast<size_t>(place + PROCHES)] = coords[4 * static_cast<size_t>(k) + i];
+            const size_t colonne = choix ? static_cast<size_t>(choix[k]) : static_cast<size_t>(k);
+            fenetre(canal, im, ligne + colonne, fenetres.data() + static_cast<size_t>(place) * FENETRE);
+            normes[static_cast<size_t>(place)] = s.norme[colonne];
+            coordonnees(s.norme[colonne], s.s1[colonne], s.s2[colonne], s.s3[colonne], xs);
+            for (int i = 0; i < 4; ++i) x[i][static_cast<size_t>(place + PROCHES)] = xs[i];
             origine[static_cast<size_t>(place + PROCHES)] = k;
+            rang[static_cast<size_t>(k)] = place;
         }
         for (int i = 0; i < PROCHES; ++i) x[0][static_cast<size_t>(i)] = -LOIN;
         // For each range of 2^CLE_PAS sums, the start of the group holding
@@ -314,11 +320,12 @@ struct Atelier {
         coordonnees(s.norme[colonne], s.s1[colonne], s.s2[colonne], s.s3[colonne], q);
     }
 
-    // Full cost of candidate k for the current query.
-    int32_t cout_candidat(const Noyau& noyau, int k) const {
-        return norme_a + normes[static_cast<size_t>(k)] -
-               2 * noyau.produit(a, fenetres.data() + static_cast<size_t>(k) * FENETRE);
+    // Full cost of the candidate at `place` for the current query.
+    int32_t cout_place(const Noyau& noyau, int place) const {
+        return norme_a + normes[static_cast<size_t>(place)] -
+               2 * noyau.produit(a, fenetres.data() + static_cast<size_t>(place) * FENETRE);
     }
+    int32_t cout_candidat(const Noyau& noyau, int k) const { return cout_place(noyau, rang[static_cast<size_t>(k)]); }
 
     // Candidate of lowest cost for the current query, the leftmost among
     // equal costs, and its cost; `graine` (a candidate) and `autre` (one,
@@ -354,7 +361,7 @@ struct Atelier {
                 const int i = __builtin_ctz(masque);
                 masque &= masque - 1;
                 const int k = origine[static_cast<size_t>(place + i)];
-                const int32_t c = cout_candidat(noyau, k);
+                const int32_t c = cout_place(noyau, place + i - PROCHES);
                 ++comptes.complets;
                 if (c < cout || (c == cout && k < choisi)) {
                     choisi = k;
