@@ -193,14 +193,25 @@ void erosion_verticale(const int* T, int* E, size_t w, size_t h) {
 namespace {
 
 // Thresholds, bridging and one horizontal erosion, shared by both routines.
+// Past the column threshold, only the first and last columns of the copy E
+// are still needed (the erosion leaves them as they are): E holds the
+// bridged image M meanwhile, and those two columns are put back.
 void partie_commune(int* E, int* T, size_t w, size_t h) {
     const size_t n = w * h;
     std::copy(T, T + n, E);
     seuil_gradient_lignes(T, w, h);
     seuil_gradient_colonnes(T, E, w, h);
-    std::vector<int> M(n);
-    pont_diagonal(T, M.data(), w, h);
-    std::copy(M.begin(), M.end(), T);
+    std::vector<int> bords(2 * h);
+    for (size_t r = 0; r < h; ++r) {
+        bords[2 * r] = E[r * w];
+        bords[2 * r + 1] = E[r * w + w - 1];
+    }
+    pont_diagonal(T, E, w, h);
+    std::copy(E, E + n, T);
+    for (size_t r = 0; r < h; ++r) {
+        E[r * w] = bords[2 * r];
+        E[r * w + w - 1] = bords[2 * r + 1];
+    }
     erosion_horizontale(T, E, w, h);
 }
 

@@ -280,6 +280,23 @@ TEST(ElargirContours, WhiteImagesAndIsolatedPixelsGiveWhiteTables) {
     }
 }
 
+// Columns 0 and W-1 of the result keep the thin image's values, which only
+// the vertical erosion of type 2 rewrites (a thin image from laplacien is
+// white there; any other value stays as it is). For type 1 the two last
+// erosions then widen a black one into columns 1 and 2.
+TEST(ElargirContours, FirstAndLastColumnsKeepTheThinImagesValues) {
+    const int w = 12, h = 12;
+    Image fins(w * h, 255);
+    fins[5 * w] = 0;
+    fins[6 * w + w - 1] = 7;
+    Image T = fins, E(w * h, -1);
+    elargir_contours(E.data(), T.data(), w, h, 1);
+    Image attendu(w * h, 255);
+    attendu[5 * w] = attendu[5 * w + 1] = attendu[5 * w + 2] = 0;
+    attendu[6 * w + w - 1] = 7;
+    EXPECT_EQ(E, attendu);
+}
+
 TEST(ElargirContours, EdgeOfAWhiteBlockIsWidenedAndFilteredByTheOtherSide) {
     // Left half dark, right half white: a vertical edge the row threshold finds.
     const int w = 24, h = 16;
