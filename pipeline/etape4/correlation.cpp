@@ -240,10 +240,6 @@ struct Atelier {
         cles.resize(n);
     }
 
-    // Stores the windows of the row starting at linear index `ligne` as the
-    // candidates: the columns listed in `choix` (`n` of them), or all `n`
-    // columns in order when `choix` is null. Candidates keep their index in
-    // that list.
     // The first coordinate grows with the sum of the terms, |sum| <= 72 x
     // 255: the candidates are sorted on that sum, and a table gives the
     // group of each range of sums.
@@ -251,6 +247,10 @@ struct Atelier {
     std::vector<int32_t> groupe_de = std::vector<int32_t>(CLE_GROUPES);
     int32_t cle_requete = 0;
 
+    // Stores the windows of the row starting at linear index `ligne` as the
+    // candidates: the columns listed in `choix` (`n` of them), or all `n`
+    // columns in order when `choix` is null. Candidates keep their index in
+    // that list.
     void ranger(const std::vector<int16_t>* canal, const Images& im, size_t ligne, const int32_t* choix, int n) {
         nombre = n;
         sommes_candidats.calculer(canal, im, ligne);
