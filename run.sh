@@ -23,13 +23,12 @@ fi
 # A fresh workspace with its four directories and a generated pair.
 demo=$racine/build/demo
 rm -rf "$demo"
-mkdir -p "$demo"/{images_originales,donnees_images,tableaux,images_traitees}
+mkdir -p "$demo"/{images_originales,donnees_images,tableaux,images_traitees,console}
 cd "$demo"
-"$bin/scene" images_originales/image_g.bmp images_originales/image_d.bmp
+# Each program's console output is kept in console/ for the results page.
+"$bin/scene" images_originales/image_g.bmp images_originales/image_d.bmp | tee console/scene.txt
 
 # Key waits read standard input: feed them from /dev/null so nothing blocks.
-# Each program's console output is kept in console/ for the results page.
-mkdir -p console
 for programme in accueil etape1 etape2 etape3 etape4 etape5; do
   if [ -x "$bin/$programme" ]; then
     echo "=== $programme"
@@ -44,5 +43,4 @@ if [ -x "$bin/disparite" ] && [ -f tableaux/disparite.txt ]; then
   echo
 fi
 echo "Workspace: $demo (tables in tableaux/, pictures in images_traitees/)"
-echo "Results page: $(python3 "$racine/scripts/demo_page.py" "$demo" console/etape5.txt console/disparite.txt \
-  "x = 159, y = 40")"
+echo "Results page: $("$bin/page_resultats" "$demo" "x = 159, y = 40")"

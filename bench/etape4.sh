@@ -13,20 +13,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 racine=$(pwd)
 essais=${1:-5}
-paire=${2:-${ALOE:-}}
-if [ -z "$paire" ]; then
-  for essai in "$racine/../shared/data/aloe" "$racine/../../shared/data/aloe"; do
-    [ -f "$essai/image_g.bmp" ] && paire=$essai && break
-  done
-fi
-[ -n "$paire" ] || { echo "no pair found: give its directory as second argument" >&2; exit 1; }
-
-# OpenCV for Python, only for this benchmark.
-if ! /usr/bin/python3 -c 'import cv2' 2>/dev/null; then
-  if [ "$(id -u)" -ne 0 ]; then sudo=sudo; else sudo=; fi
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends python3-opencv >/dev/null
-fi
+. bench/pipeline_lib.sh
+trouver_paire "${2:-}"
+opencv_python
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release --target etape1 etape2 etape3 etape4 etape4_noyaux_bench scene >/dev/null
 bin=$racine/build/release/bin

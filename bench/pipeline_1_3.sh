@@ -6,13 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 racine=$(pwd)
-paire=${1:-}
-if [ -z "$paire" ]; then
-  for essai in "$racine/../shared/data/aloe" "$racine/../../shared/data/aloe"; do
-    [ -f "$essai/image_g.bmp" ] && paire=$essai && break
-  done
-fi
-[ -n "$paire" ] || { echo "no pair found: give its directory as argument" >&2; exit 1; }
+. bench/pipeline_lib.sh
+trouver_paire "${1:-}"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release --target etape1 etape2 etape3 >/dev/null
 bin=$racine/build/release/bin

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, only those missing.
 # scripts/deps.sh windows adds those of the Windows build and its Wine tests.
+# OpenCV (libopencv-dev) decodes the photos of the stereo program and aligns
+# their rows; zlib writes the indexed PNG its tests read.
 set -euo pipefail
-paquets=(cmake ninja-build g++ libgtest-dev qt6-base-dev fonts-dejavu-core python3 xxd poppler-utils e2fsprogs)
+paquets=(cmake ninja-build g++ libgtest-dev qt6-base-dev fonts-dejavu-core python3 xxd poppler-utils e2fsprogs
+         libopencv-dev zlib1g-dev)
 if [ "${1:-}" = "windows" ]; then
   paquets+=(g++-mingw-w64-x86-64-posix mingw-w64-tools googletest wine64 xvfb xdotool openbox)
 fi

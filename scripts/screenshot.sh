@@ -2,14 +2,17 @@
 # Takes the screenshot of the editor shown in the README: starts vantrel under
 # a virtual X display with the openbox window manager on a small sample file
 # and grabs its window with ImageMagick's import.
-#   scripts/screenshot.sh [BUILD_DIR] [OUTPUT] [oem|ansi]
-# (defaults build/release, built if needed; docs/vantrel.png; oem)
+#   scripts/screenshot.sh [BUILD_DIR] [OUTPUT] [oem|ansi] [SCALE]
+# (defaults build/release, built if needed; docs/vantrel.png; oem; 1). SCALE 2
+# shows the window on a display scaled to 200 % (QT_SCALE_FACTOR), on a
+# screen twice as large.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 racine=$(pwd)
 build=${1:-build/release}
 sortie=${2:-docs/vantrel.png}
 police=${3:-oem}
+scale=${4:-1}
 
 for outil in xvfb-run openbox import xdotool xprop; do
   if ! command -v "$outil" >/dev/null; then
@@ -65,6 +68,8 @@ wait "$pid" "$wm" 2>/dev/null || true
 INNER
 chmod +x "$work/grab.sh"
 HOME="$work/home" XDG_CONFIG_HOME="$work/home" VANTREL_INI="$work/vantrel.ini" QT_QPA_PLATFORM=xcb \
-  xvfb-run -a -n $((100 + RANDOM % 400)) -s "-screen 0 800x600x24" "$work/grab.sh" "$racine/$build/bin/vantrel" "$work/sample.bin" \
+  QT_SCALE_FACTOR="$scale" \
+  xvfb-run -a -n $((100 + RANDOM % 400)) -s "-screen 0 $((800 * scale))x$((600 * scale))x24" \
+  "$work/grab.sh" "$racine/$build/bin/vantrel" "$work/sample.bin" \
   "$(realpath -m "$sortie")"
 echo "wrote $sortie"

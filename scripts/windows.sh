@@ -18,7 +18,7 @@ mkdir -p "$build"
 start=$(date +%s)
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
       -DCMAKE_BUILD_TYPE=Release > "$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
-programs=(vantrel accueil etape1 etape2 etape3 etape4 etape5 disparite)
+programs=(vantrel accueil etape1 etape2 etape3 etape4 etape5 disparite stereo)
 if [ $run_tests -eq 1 ]; then
   cmake --build "$build"
 else
@@ -57,7 +57,7 @@ if [ $run_tests -eq 1 ]; then
   env -u DISPLAY WINE="$wine" scripts/wine_pipeline_proof.sh "$reference/bin" "$build/bin" < /dev/null
 fi
 
-# The package: the eight programs, the help page and a README for Windows users.
+# The package: the nine programs, the help page and a README for Windows users.
 package=$build/package/vantrel-windows-x64
 rm -rf "$build/package" "$build/vantrel-windows-x64.zip"
 mkdir -p "$package"
@@ -68,8 +68,10 @@ for p in "${programs[@]}"; do
     echo "warning: $p.exe was not built; the package lacks it" >&2
   fi
 done
-cp editor/app/help.html "$package/help.html"
+cp "$build/help/vantrel-help.html" "$package/help.html"
 sed 's/$/\r/' docs/README-windows.txt > "$package/README.txt"
+# The shipped programs without their symbols; build/windows/bin keeps them.
+x86_64-w64-mingw32-strip --strip-all "$package"/*.exe
 # Statically linked: no DLL but the system's own.
 for exe in "$package"/*.exe; do
   if x86_64-w64-mingw32-objdump -p "$exe" | grep -i 'DLL Name' | grep -viqE \

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Drives vantrel.exe under Wine as a user would, on a virtual X display with
 # openbox as window manager: types hex digits, goes to an offset with Alt+G,
-# types again, opens a message box, saves with F2 and quits with Alt+X, then
-# checks the file's bytes. Every step waits for its effect (a window caption,
-# the file's content, the end of the process); the whole run is bounded.
+# types again, opens a message box, saves with F2, widens the rows past the
+# screen and switches formats (the window refits, never past the screen),
+# saves again with Save As under the name it offers, and quits with Alt+X,
+# checking the file's bytes; then --batch, which says it is the Linux
+# program's. Every step waits for its effect (a window caption or size, the
+# file's content, the end of the process); the whole run is bounded.
 #   scripts/wine_editor_proof.sh [VANTREL_EXE] [SCREENSHOT_PNG]
 # VANTREL_EXE defaults to build/windows/bin/vantrel.exe. With SCREENSHOT_PNG,
 # the screen is grabbed while the Goto dialog is open. The Wine prefix is
@@ -25,19 +28,7 @@ wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
 # A prefix of the proof's own: a prefix whose desktop was started by programs
 # without a display would show no window. It is stopped whole at the end.
 export WINEPREFIX=${PROOF_WINEPREFIX:-$(dirname "$(dirname "$exe")")/wine-proof-prefix}
-export WINEDEBUG=-all
-# No Mono or Gecko installer asking questions when the prefix is made.
-export WINEDLLOVERRIDES="mscoree=;mshtml="
-work=$(mktemp -d)
-xvfb_pid= wm_pid= editor_pid=
-cleanup() {
-  [ -n "$editor_pid" ] && kill "$editor_pid" 2>/dev/null || true
-  "$(dirname "$wine")/wineserver" -k 2>/dev/null || wineserver -k 2>/dev/null || true
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source scripts/wine_display.sh
 
 start=$SECONDS
 fail() {
@@ -45,36 +36,33 @@ fail() {
   cmp -l "$work/sample.bin" "$work/expected.bin" >&2 || true
   exit 1
 }
-# wait_for DESCRIPTION COMMAND...: polls until COMMAND succeeds, within the limit.
-wait_for() {
-  local what=$1; shift
-  until "$@" >/dev/null 2>&1; do
-    (( SECONDS - start < limit )) || fail "timed out waiting for $what"
-    sleep 0.1
-  done
-  echo "  $what ($((SECONDS - start)) s)"
-}
 has_window() { xdotool search --name "$1"; }
 no_window() { ! xdotool search --name "$1"; }
-# Keys go to the window that has the focus: each typing waits for it.
-active() { local name; name=$(xdotool getactivewindow getwindowname) && [[ $name =~ $1 ]]; }
 saved() { cmp -s "$work/sample.bin" "$work/expected.bin"; }
+saved_again() { cmp -s "$work/sample.bin" "$work/expected2.bin"; }
 editor_gone() { ! kill -0 "$editor_pid"; }
+# The main window's outer width and left edge (the frame openbox adds included).
+window_width() { xdotool getwindowgeometry "$window" | awk '/Geometry/ { split($2, a, "x"); print a[1] }'; }
+window_left() { xdotool getwindowgeometry "$window" | awk '/Position/ { split($2, a, ","); print a[1] }'; }
+width_is_not() { [ "$(window_width)" != "$1" ]; }
+width_is() { [ "$(window_width)" = "$1" ]; }
+# Keys to the Set Display Width dialog: a new width for the current format.
+set_width() {
+  xdotool key alt+minus
+  # The edit box has the focus with its text selected: typing replaces it.
+  wait_for "Set Display Width dialog active" active 'Set Display Width'
+  xdotool type --delay 30 "$1"
+  xdotool key Return
+  wait_for "Set Display Width dialog closed" no_window 'Set Display Width'
+  wait_for "main window active" active '^VANtrel - '
+}
 
-# The virtual display, on the first free number.
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-wait_for "X display" test -s "$work/display"
-export DISPLAY=":$(head -n1 "$work/display")"
-openbox >/dev/null 2>&1 &
-wm_pid=$!
-wait_for "window manager" xdotool get_desktop
+start_display 1024x768
 
 # A line of text and every byte value; the editor starts in Hex, FIXED
 # length, 16 bytes a row. The expected file has 12 34 at offset 0 and AB CD
 # at offset 0x1c.
-python3 - "$work/sample.bin" "$work/expected.bin" <<'PY'
+python3 - "$work/sample.bin" "$work/expected.bin" "$work/expected2.bin" <<'PY'
 import sys
 sample = b"VANtrel sample file: bytes 0 to 255 follow.\n" + bytes(range(256))
 open(sys.argv[1], "wb").write(sample)
@@ -82,6 +70,8 @@ edited = bytearray(sample)
 edited[0:2] = b"\x12\x34"
 edited[0x1C:0x1E] = b"\xab\xcd"
 open(sys.argv[2], "wb").write(edited)
+edited[0x1E] = 0xEF
+open(sys.argv[3], "wb").write(edited)
 PY
 [ -d "$WINEPREFIX" ] || echo "  making the Wine prefix $WINEPREFIX (first run only)"
 (cd "$work" && exec "$wine" "$exe" 'sample.bin') >"$work/wine.log" 2>&1 &
@@ -122,8 +112,50 @@ wait_for "About box closed" no_window '^About$'
 wait_for "main window active" active '^VANtrel - '
 xdotool key F2
 wait_for "saved bytes" saved
+
+# Rows wider than the screen: the window refits to at most the screen's width
+# (1024 here) and shows a horizontal scroll bar; Octal refits it narrower, Hex
+# at 16 bytes a row brings back the first width.
+hex_width=$(window_width)
+set_width 80
+wait_for "window refitted to 80 bytes a row" width_is_not "$hex_width"
+wide=$(window_width)
+(( wide <= 1024 && $(window_left) >= 0 && $(window_left) + wide <= 1024 )) ||
+  fail "window of ${wide} px at x $(window_left) is not within the 1024 px screen"
+xdotool key alt+o
+wait_for "window refitted to octal" width_is_not "$wide"
+(( $(window_width) < wide )) || fail "octal window $(window_width) px is not narrower than $wide px"
+xdotool key alt+h
+wait_for "window back to hex at 80 bytes" width_is "$wide"
+set_width 16
+wait_for "window back to its first width" width_is "$hex_width"
+
+# Save As offers the current name in its folder: Return saves there (after
+# the question about replacing the file).
+xdotool type --delay 30 'ef'
+xdotool key F10 f a
+wait_for "Save As chooser active" active '^VANtrel Save File$'
+questions() { [ "$(xdotool search --name '^VANtrel Save File$' | wc -l)" -ge 2 ]; }
+press_until "replace question" Return questions
+press_until "saved again under the offered name" y saved_again
+# Under Wine and openbox the chooser and its question leave no window active:
+# the user clicks the editor's window.
+xdotool windowactivate "$window" 2>/dev/null || true
+wait_for "main window active" active '^VANtrel - '
 xdotool key alt+x
 wait_for "editor ended" editor_gone
 wait "$editor_pid" || fail "vantrel.exe exited with status $?"
 editor_pid=
+
+# Batch mode is the Linux program's: vantrel.exe says so and ends with status 2.
+(cd "$work" && exec "$wine" "$exe" --batch script.txt sample.bin) >"$work/batch.log" 2>&1 &
+editor_pid=$!
+wait_for "batch-mode message" active '^VANtrel$'
+xdotool key Return
+wait_for "batch-mode message closed" editor_gone
+status=0
+wait "$editor_pid" || status=$?
+editor_pid=
+[ "$status" -eq 2 ] || fail "vantrel.exe --batch exited with status $status, not 2"
+saved_again || fail "vantrel.exe --batch changed the file"
 echo "wine_editor_proof: passed in $((SECONDS - start)) s"

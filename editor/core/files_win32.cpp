@@ -34,34 +34,145 @@ bool writeAll(HANDLE h, const uint8_t* p, size_t n, int& err)
     return true;
 }
 
-// Writes n bytes over a file that cannot be replaced by a rename: a device, a
-// file with several names, or a file in a folder that refuses new files. A disk
-// file first gets room for all n bytes (its length unchanged), so a full disk
-// stops the save before a byte is overwritten; it is then written from the
-// start, cut to n bytes and flushed.
-WriteFailure writeInPlace(HANDLE h, bool disk, const uint8_t* p, size_t n, int& err)
+// Writes n bytes at the start of the file, going on after partial writes.
+bool writeAllAt(HANDLE h, const uint8_t* p, size_t n, int& err)
 {
-    bool ok = true;
-    if (disk && n > 0) {
-        FILE_ALLOCATION_INFO room;
-        room.AllocationSize.QuadPart = LONGLONG(n);
-        if (!SetFileInformationByHandle(h, FileAllocationInfo, &room, sizeof room)) {
-            DWORD e = GetLastError();
-            if (e == ERROR_DISK_FULL || e == ERROR_HANDLE_DISK_FULL) {
-                err = int(e);
-                ok = false;
-            }
+    LARGE_INTEGER start{};
+    if (!SetFilePointerEx(h, start, nullptr, FILE_BEGIN)) {
+        err = int(GetLastError());
+        return false;
+    }
+    return writeAll(h, p, n, err);
+}
+
+// Reads the first n bytes; false on an error or a file shorter than n.
+bool readAllAt(HANDLE h, uint8_t* p, size_t n, int& err)
+{
+    LARGE_INTEGER start{};
+    if (!SetFilePointerEx(h, start, nullptr, FILE_BEGIN)) {
+        err = int(GetLastError());
+        return false;
+    }
+    while (n > 0) {
+        DWORD chunk = DWORD(n < (size_t(64) << 20) ? n : (size_t(64) << 20));
+        DWORD got = 0;
+        if (!ReadFile(h, p, chunk, &got, nullptr) || got == 0) {
+            err = got == 0 ? ERROR_HANDLE_EOF : int(GetLastError());
+            return false;
+        }
+        p += got;
+        n -= got;
+    }
+    return true;
+}
+
+// Cuts or extends the file to `length` bytes.
+bool setLength(HANDLE h, uint64_t length, int& err)
+{
+    LARGE_INTEGER at;
+    at.QuadPart = LONGLONG(length);
+    if (!SetFilePointerEx(h, at, nullptr, FILE_BEGIN) || !SetEndOfFile(h)) {
+        err = int(GetLastError());
+        return false;
+    }
+    return true;
+}
+
+bool outOfRoom(DWORD e) { return e == ERROR_DISK_FULL || e == ERROR_HANDLE_DISK_FULL; }
+
+// Makes sure a file of oldLength bytes can grow to n bytes before any is
+// written: room is reserved where the file system can; where it cannot, the
+// growth, with a margin for the file system's own blocks, is compared with
+// the free space of the file's folder.
+bool reserveRoom(HANDLE h, const std::wstring& dir, uint64_t oldLength, size_t n, int& err)
+{
+    if (n <= oldLength) return true;
+    // An allocation below the file's length would cut it: only growth is reserved.
+    FILE_ALLOCATION_INFO room;
+    room.AllocationSize.QuadPart = LONGLONG(n);
+    if (SetFileInformationByHandle(h, FileAllocationInfo, &room, sizeof room)) return true;
+    if (outOfRoom(GetLastError())) {
+        err = int(GetLastError());
+        return false;
+    }
+    ULARGE_INTEGER available;
+    DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
+    const wchar_t* folder = dir.empty() ? nullptr : dir.c_str();
+    if (!GetDiskFreeSpaceExW(folder, &available, nullptr, nullptr)) return true;  // nothing to compare with
+    uint64_t cluster = 4096;
+    if (GetDiskFreeSpaceW(folder, &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters) &&
+        sectorsPerCluster && bytesPerSector)
+        cluster = uint64_t(sectorsPerCluster) * bytesPerSector;
+    const uint64_t growth = n - oldLength;
+    const uint64_t needed = growth + growth / 128 + 4 * cluster;
+    if (needed <= available.QuadPart) return true;
+    err = ERROR_DISK_FULL;
+    return false;
+}
+
+// Writes n bytes over a file that cannot be replaced by a rename: a device, a
+// file with several names, a file in a folder that refuses new files, or a
+// file whose temporary copy did not fit on the disk. A disk file first gets
+// room for the n bytes, and the old bytes that will be overwritten are kept,
+// so that a write failing anyway puts back the old content and length before
+// the error is reported. A disk file this user may write but not read is
+// refused (its old bytes could not be put back).
+WriteFailure writeInPlace(const std::wstring& target, const std::wstring& dir, const uint8_t* p, size_t n,
+                          int& err)
+{
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE h = CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
+        // A port may be open to writing only.
+        h = CreateFileW(target.c_str(), GENERIC_WRITE, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                        nullptr);
+        if (h != INVALID_HANDLE_VALUE && GetFileType(h) == FILE_TYPE_DISK) {
+            CloseHandle(h);
+            h = INVALID_HANDLE_VALUE;
+            SetLastError(ERROR_ACCESS_DENIED);
         }
     }
-    ok = ok && writeAll(h, p, n, err);
-    if (ok && disk && !SetEndOfFile(h)) {
+    if (h == INVALID_HANDLE_VALUE) {
+        err = int(GetLastError());
+        return WriteFailure::Open;
+    }
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+        const bool ok = writeAll(h, p, n, err);
+        CloseHandle(h);
+        return ok ? WriteFailure::None : WriteFailure::Write;
+    }
+
+    LARGE_INTEGER length{};
+    bool ok = GetFileSizeEx(h, &length) != 0;
+    if (!ok) err = int(GetLastError());
+    const uint64_t oldLength = ok ? uint64_t(length.QuadPart) : 0;
+    const size_t kept = oldLength < n ? size_t(oldLength) : n;
+    uint8_t* old = kept ? static_cast<uint8_t*>(std::malloc(kept)) : nullptr;
+    if (ok && kept && !old) {
+        err = ERROR_NOT_ENOUGH_MEMORY;
+        ok = false;
+    }
+    ok = ok && (kept == 0 || readAllAt(h, old, kept, err));
+    ok = ok && reserveRoom(h, dir, oldLength, n, err);
+    if (!ok) {
+        std::free(old);
+        CloseHandle(h);
+        return WriteFailure::Write;
+    }
+
+    ok = writeAllAt(h, p, n, err) && setLength(h, n, err);
+    if (ok && !FlushFileBuffers(h)) {
         err = int(GetLastError());
         ok = false;
     }
-    if (ok && disk && !FlushFileBuffers(h)) {
-        err = int(GetLastError());
-        ok = false;
+    if (!ok) {
+        // Put the old content and length back; the first error is the one reported.
+        int ignored = 0;
+        writeAllAt(h, old, kept, ignored);
+        if (setLength(h, oldLength, ignored)) FlushFileBuffers(h);
     }
+    std::free(old);
     CloseHandle(h);
     return ok ? WriteFailure::None : WriteFailure::Write;
 }
@@ -88,6 +199,10 @@ WriteFailure replaceFile(const std::string& path, const uint8_t* p, size_t n, in
 {
     err = 0;
     const std::wstring target = widen(path);
+    // The folder keeps its trailing separator.
+    const size_t slash = target.find_last_of(L"\\/:");
+    const std::wstring dir = slash == std::wstring::npos ? std::wstring() : target.substr(0, slash + 1);
+    const std::wstring base = slash == std::wstring::npos ? target : target.substr(slash + 1);
     const DWORD attributes = GetFileAttributesW(target.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -101,13 +216,12 @@ WriteFailure replaceFile(const std::string& path, const uint8_t* p, size_t n, in
     }
 
     // The file must be writable by this user and not locked by another program;
-    // a device or a file with several names is written through this handle.
-    HANDLE existing = INVALID_HANDLE_VALUE;
-    bool disk = true;
+    // a device or a file with several names is written in place.
+    bool known = false;  // a disk file that a rename may replace
     if (exists || GetLastError() != ERROR_FILE_NOT_FOUND) {
-        existing = CreateFileW(target.c_str(), GENERIC_WRITE,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE existing = CreateFileW(target.c_str(), GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (existing == INVALID_HANDLE_VALUE) {
             DWORD e = GetLastError();
             if (exists || (e != ERROR_FILE_NOT_FOUND && e != ERROR_PATH_NOT_FOUND)) {
@@ -115,30 +229,27 @@ WriteFailure replaceFile(const std::string& path, const uint8_t* p, size_t n, in
                 return WriteFailure::Open;
             }
         } else {
-            disk = GetFileType(existing) == FILE_TYPE_DISK;
+            const bool disk = GetFileType(existing) == FILE_TYPE_DISK;
             BY_HANDLE_FILE_INFORMATION info;
             const bool severalNames = disk && GetFileInformationByHandle(existing, &info) &&
                                       info.nNumberOfLinks > 1;
-            if (!disk || !exists || severalNames) return writeInPlace(existing, disk, p, n, err);
+            CloseHandle(existing);
+            if (!disk || !exists || severalNames) return writeInPlace(target, dir, p, n, err);
+            known = true;
         }
     }
 
-    // The folder keeps its trailing separator.
-    size_t slash = target.find_last_of(L"\\/:");
-    std::wstring dir = slash == std::wstring::npos ? std::wstring() : target.substr(0, slash + 1);
-    std::wstring base = slash == std::wstring::npos ? target : target.substr(slash + 1);
     std::wstring temp;
     HANDLE h = createTemporary(dir, base, temp);
     if (h == INVALID_HANDLE_VALUE) {
         err = int(GetLastError());
         // A folder the user may not add files to can still hold a file the
-        // user may write: that file is then written in place.
-        if (existing != INVALID_HANDLE_VALUE && err == ERROR_ACCESS_DENIED)
-            return writeInPlace(existing, true, p, n, err);
-        if (existing != INVALID_HANDLE_VALUE) CloseHandle(existing);
+        // user may write, and a full disk may still hold the file rewritten
+        // in place: that file is then written in place.
+        if (known && (err == ERROR_ACCESS_DENIED || outOfRoom(DWORD(err))))
+            return writeInPlace(target, dir, p, n, err);
         return WriteFailure::Open;
     }
-    if (existing != INVALID_HANDLE_VALUE) CloseHandle(existing);
 
     bool ok = writeAll(h, p, n, err);
     if (ok && !FlushFileBuffers(h)) {
@@ -146,6 +257,7 @@ WriteFailure replaceFile(const std::string& path, const uint8_t* p, size_t n, in
         ok = false;
     }
     CloseHandle(h);
+    const bool written = ok;
     if (ok) {
         // The saved file keeps the old one's attributes (hidden, system, archive...).
         DWORD kept = exists ? attributes : FILE_ATTRIBUTE_NORMAL;
@@ -163,6 +275,8 @@ WriteFailure replaceFile(const std::string& path, const uint8_t* p, size_t n, in
     if (!ok) {
         SetFileAttributesW(temp.c_str(), FILE_ATTRIBUTE_NORMAL);
         DeleteFileW(temp.c_str());
+        // The copy did not fit beside the old file; the space it took is free again.
+        if (!written && known && outOfRoom(DWORD(err))) return writeInPlace(target, dir, p, n, err);
         return WriteFailure::Write;
     }
     return WriteFailure::None;

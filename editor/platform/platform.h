@@ -170,6 +170,15 @@ struct WindowSetup {
     int menuCount;
 };
 
+// Pixels of the display per inch: 96 at 100 %, 192 at 200 %. Every pixel
+// size of this layer is in the display's own pixels, so that text stays
+// sharp: the fonts' cells grow with it, and sizes chosen for 96 pixels per
+// inch are scaled by the caller. Before the window exists: the main screen's.
+int screenPixelsPerInch();
+// The work area (the screen less task bars and docks) of the screen that
+// holds the main window, in pixels.
+void screenWorkArea(int& x, int& y, int& width, int& height);
+
 // Creates and shows the main window; the backend calls onCreate before it
 // returns and then onSize with the first size.
 bool createMainWindow(const WindowSetup& setup);
@@ -207,6 +216,12 @@ void copyRect(int sourceX, int sourceY, int width, int height, int destX, int de
 // Vertical scroll bar.
 void setScrollRange(int minimum, int maximum);
 void setScrollPos(int position);
+// Horizontal scroll bar, below the client area: shown while `range`, the
+// width in pixels of what the window has to show, exceeds `page`, the client
+// area's width, its thumb then covering `page` at `position` (0 … range −
+// page); hidden otherwise. Showing or hiding it changes the client area's
+// height: a size change follows.
+void setHorizontalScroll(int range, int page, int position);
 
 // The eight value boxes: single-line bordered edits identified by their ids.
 void createValueBox(int id, FontId font);

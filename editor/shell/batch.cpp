@@ -165,7 +165,7 @@ bool checkLine(const BatchLine& line, std::string& why)
         if (w.size() != 1 || !parseNumber(w[0], n)) return why = "command needs a number", false;
         return true;
     }
-    if (v == "scroll") {
+    if (v == "scroll" || v == "hscroll") {
         if (w.empty() || (!lookUp(scrollCodes, std::size(scrollCodes), w[0], value) && !parseNumber(w[0], n)))
             return why = "unknown scroll code", false;
         if (w.size() > 1 && !parseNumber(w[1], n)) return why = "scroll position must be a number", false;
@@ -311,13 +311,14 @@ struct Runner {
             parseNumber(w[0], n);
             onCommand(int(n));
             processEvents();
-        } else if (v == "scroll") {
+        } else if (v == "scroll" || v == "hscroll") {
             if (!lookUp(scrollCodes, std::size(scrollCodes), w[0], value)) {
                 parseNumber(w[0], n);
                 value = int(n);
             }
             if (w.size() > 1) parseNumber(w[1], m);
-            scrollBar(value, int(m));
+            if (v == "scroll") scrollBar(value, int(m));
+            else scrollHorizontally(value, int(m));
         } else if (v == "answer") {
             lookUp(answers, std::size(answers), w[0], value);
             queueMessageAnswer(value);

@@ -25,10 +25,12 @@ void follow(const EditResult& result)
     }
 }
 
+// A new data format has rows of another width: the window fits them again.
 void changeFormat(DataFormat format)
 {
     setDataFormat(editorView, format, editorDocument.size);
     updateMenuChecks();
+    startFitting();
     repaintWindow();
     postSizeEvent();
 }
@@ -119,15 +121,18 @@ void commandLineNumbers()
     relayout();
 }
 
+// The other font has cells of another size: the window fits them again.
 void commandOemFont()
 {
     editorView.fontChoice = FontChoice::Oem;
+    startFitting();
     relayout();
 }
 
 void commandAnsiFont()
 {
     editorView.fontChoice = FontChoice::Ansi;
+    startFitting();
     relayout();
 }
 
@@ -148,7 +153,7 @@ void commandBytesSwapped()
 void commandDisplayWidth()
 {
     if (!runDisplayWidthDialog()) return;
-    editorWindow.fitCounter = 2;
+    startFitting();
     moveCursor(MovePlace, editorView.cursorOffset);
     postSizeEvent();
 }

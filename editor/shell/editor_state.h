@@ -10,13 +10,18 @@
 struct WindowState {
     int statusAreaHeight = 0;
     int fitCounter = 2;          // coming size changes at which the window fits itself
+    int fitRows = 0;             // the rows the fitted window shows (0: the rows shown at the next fit)
+    int scrollX = 0;             // pixels of the data rows scrolled out of view to the left
     bool saveEnabled = true;     // "&Save" and its key F2
-    bool undoLostNote = false;   // the status line tells that the last change cannot be undone
 };
 
 extern Document editorDocument;
 extern ViewState editorView;
 extern WindowState editorWindow;
+
+// The window fits itself to the layout at the next two size changes, keeping
+// the rows it shows now.
+void startFitting();
 
 // The font of the current FontChoice: 1 is the OEM font, anything else ANSI.
 FontId currentFontId();

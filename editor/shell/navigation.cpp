@@ -10,6 +10,64 @@
 
 uint32_t gotoTarget = 0;
 
+namespace {
+
+// Scrolls the rows so that pixel column x of the rows is at the client area's
+// left edge (as far as the rows reach); false when nothing moved.
+bool scrollRowsTo(int x)
+{
+    int width = 0, height = 0;
+    clientSize(width, height);
+    x = std::clamp(x, 0, std::max(0, rowsWidth() - width));
+    const bool moved = x != editorWindow.scrollX;
+    editorWindow.scrollX = x;
+    setHorizontalScroll(rowsWidth(), width, x);
+    return moved;
+}
+
+// Scrolls the rows as little as needed to show the cursor's cell whole, and
+// back to their start (the offsets) when the cell fits there; true when they
+// moved (the caller repaints).
+bool scrollToCursorCell()
+{
+    int left = 0, cellWidth = 0, width = 0, height = 0;
+    cursorCellSpan(left, cellWidth);
+    clientSize(width, height);
+    int x = editorWindow.scrollX;
+    if (left + cellWidth > x + width) x = left + cellWidth - width;
+    if (left < x) x = left + cellWidth <= width ? 0 : left;
+    return scrollRowsTo(x);
+}
+
+} // namespace
+
+void updateHorizontalScroll()
+{
+    if (scrollRowsTo(editorWindow.scrollX)) repaintWindow();
+}
+
+void onHorizontalScroll(int code, int thumb)
+{
+    noteUserEvent(false);
+    measureFont();
+    int width = 0, height = 0;
+    clientSize(width, height);
+    int x = editorWindow.scrollX;
+    switch (code) {
+    case ScrollLineUp: x -= editorView.charWidth; break;
+    case ScrollLineDown: x += editorView.charWidth; break;
+    case ScrollPageUp: x -= width; break;
+    case ScrollPageDown: x += width; break;
+    case ScrollThumbTrack:
+    case ScrollThumbPosition: x = thumb; break;
+    case ScrollTop: x = 0; break;
+    case ScrollBottom: x = rowsWidth(); break;
+    default: return;
+    }
+    if (scrollRowsTo(x)) repaintWindow();
+    setFocusTo(0);
+}
+
 void moveCursor(int code, uint32_t argument, int thumb)
 {
     ViewState& v = editorView;
@@ -100,6 +158,8 @@ void moveCursor(int code, uint32_t argument, int thumb)
     v.cursorOffset = uint32_t(offset);
     v.topRow = uint32_t(std::clamp<int64_t>(top, 0, int64_t(v.rowCount) - 1));
     updateCursorPosition(v);
+    // A cursor that left the rows' visible part brings it along.
+    if (scrollToCursorCell()) fullRepaint = true;
 
     const bool onScreen = v.cursorRow >= v.topRow && int64_t(v.cursorRow) <= int64_t(v.topRow) + rows - 1;
     if (onScreen) {
@@ -176,7 +236,7 @@ void onMouse(MouseButton button, int x, int y, unsigned modifiers)
     if (visibleRow >= v.visibleRows) return;
     const FormatInfo& f = formatInfo(v.dataFormat);
     const FormatLayout& layout = currentLayout(v);
-    int c = (x - v.charWidth) / v.charWidth - int(f.offsetColumns);
+    int c = (x + editorWindow.scrollX - v.charWidth) / v.charWidth - int(f.offsetColumns);
     int d = c - 3;
     int dataGroup = int(f.groupSize * f.digitsPerByte + 1);
     if (d >= 0 && d < int(layout.dataColumns) && (c - 2) % dataGroup != 0) {

@@ -21,3 +21,7 @@ void redrawCursorAndStatus();
 
 // Target of the last Goto dialog OK.
 extern uint32_t gotoTarget;
+
+// The horizontal scroll bar for the rows' width and the client area's, with
+// the rows scrolled back into range when the window grew.
+void updateHorizontalScroll();

@@ -22,6 +22,14 @@ constexpr ValueLabel valueLabels[] = {
     {"S32", 25, 1}, {"U32", 25, 3}, {"FP32", 43, 1}, {"FP64", 43, 3},
 };
 
+// Text in a data row: the rows move left as the horizontal scroll bar moves
+// right; the status area below them stays.
+void rowTextAt(int column, int row, const std::string& text, Colour foreground, Colour background)
+{
+    drawText((column + 1) * editorView.charWidth - editorWindow.scrollX,
+             editorView.lineHeight / 3 + row * editorView.lineHeight, text, foreground, background);
+}
+
 // Draws the data and text cells of the byte at offset when its row is on
 // screen. Positions past the document's end show blank cells when `blanks`.
 void drawByte(uint32_t offset, bool cursor, bool blanks)
@@ -43,9 +51,9 @@ void drawByte(uint32_t offset, bool cursor, bool blanks)
         if (!blanks) return;
         cell = blankCellText(v.dataFormat);
     }
-    textAt(int(dataCellColumn(v, j)), screenRow, cell, toColour(colours.dataForeground),
+    rowTextAt(int(dataCellColumn(v, j)), screenRow, cell, toColour(colours.dataForeground),
            toColour(colours.dataBackground));
-    textAt(int(textCellColumn(v, j)), screenRow, text, toColour(colours.textForeground),
+    rowTextAt(int(textCellColumn(v, j)), screenRow, text, toColour(colours.textForeground),
            toColour(colours.textBackground));
 }
 
@@ -56,7 +64,7 @@ void drawRow(uint32_t row, int screenRow, bool blanks)
     const ViewState& v = editorView;
     uint32_t w = bytesPerRow(v);
     if (row >= v.rowCount && !blanks) return;
-    textAt(0, screenRow, offsetText(v, row), colourBlack, colourWhite);
+    rowTextAt(0, screenRow, offsetText(v, row), colourBlack, colourWhite);
     uint64_t first = uint64_t(row) * w;
     for (uint32_t j = 0; j < w; ++j) {
         uint64_t offset = first + j;
@@ -66,7 +74,7 @@ void drawRow(uint32_t row, int screenRow, bool blanks)
         std::string cell = offset < editorDocument.size
                                ? cellText(v, editorDocument.data[offset])
                                : blankCellText(v.dataFormat);
-        textAt(int(dataCellColumn(v, j)), screenRow, cell, toColour(colours.dataForeground),
+        rowTextAt(int(dataCellColumn(v, j)), screenRow, cell, toColour(colours.dataForeground),
                toColour(colours.dataBackground));
     }
     std::string run;
@@ -74,7 +82,7 @@ void drawRow(uint32_t row, int screenRow, bool blanks)
     CellColours runColours{};
     auto flush = [&] {
         if (!run.empty())
-            textAt(runColumn, screenRow, run, toColour(runColours.textForeground),
+            rowTextAt(runColumn, screenRow, run, toColour(runColours.textForeground),
                    toColour(runColours.textBackground));
         run.clear();
     };
@@ -110,8 +118,8 @@ void drawSeparators()
     const FormatLayout& layout = currentLayout(v);
     int cw = v.charWidth, lh = v.lineHeight, rows = visibleRows();
     int bottom = rows * lh + (2 * lh) / 3;
-    int x1 = int((f.offsetColumns + 2.5) * cw);
-    int x2 = int((f.offsetColumns + layout.dataColumns + 3 + 2.5) * cw);
+    int x1 = int((f.offsetColumns + 2.5) * cw) - editorWindow.scrollX;
+    int x2 = int((f.offsetColumns + layout.dataColumns + 3 + 2.5) * cw) - editorWindow.scrollX;
     int right = int(layout.lineColumns + 5) * cw;
     drawLine(x1, 0, x1, bottom);
     drawLine(x2, 0, x2, bottom);
@@ -138,7 +146,10 @@ void copyColumnAreas(bool down)
         {int(f.offsetColumns + 4) * cw, int(layout.dataColumns) * cw},
         {int(f.offsetColumns + layout.dataColumns + 7) * cw, int(layout.textColumns) * cw},
     };
-    for (const Area& a : areas) copyRect(a.x, from, a.width, height, a.x, to);
+    for (const Area& a : areas) {
+        const int x = a.x - editorWindow.scrollX;
+        copyRect(x, from, a.width, height, x, to);
+    }
 }
 
 } // namespace
@@ -154,6 +165,22 @@ void textAt(int column, int row, const std::string& text, Colour foreground, Col
 {
     drawText((column + 1) * editorView.charWidth, editorView.lineHeight / 3 + row * editorView.lineHeight,
              text, foreground, background);
+}
+
+int rowsWidth()
+{
+    const int cw = editorView.charWidth;
+    return int(currentLayout(editorView).lineColumns + 2) * cw + cw / 2;
+}
+
+void cursorCellSpan(int& left, int& width)
+{
+    const ViewState& v = editorView;
+    const FormatInfo& f = formatInfo(v.dataFormat);
+    const uint32_t j = v.cursorOffset % bytesPerRow(v);
+    const uint32_t column = v.asciiEditMode ? textCellColumn(v, j) : dataCellColumn(v, j);
+    left = int(column + 1) * v.charWidth;
+    width = int(v.asciiEditMode ? 1 : f.digitsPerByte) * v.charWidth;
 }
 
 void paintWindow()
@@ -229,14 +256,10 @@ void drawStatusBar()
     textAt(27, row, formatText("[%s]", v.asciiEditMode ? f.emptyEntry : v.pendingDigits), colourRed,
            colourWhite);
     textAt(38, row, editorDocument.modified ? "Mod" : "   ", colourRed, colourWhite);
-    // Once, after a change too big for the undo history, the note stands in the size's place.
-    if (editorWindow.undoLostNote)
-        textAt(43, row, "Too big to undo    ", colourRed, colourWhite);
-    else
-        textAt(43, row,
-               formatText(editorDocument.insertMode ? "Size:%-8ld      " : "Size:%-8ld FIXED",
-                          long(editorDocument.size)),
-               colourBlue, colourWhite);
+    textAt(43, row,
+           formatText(editorDocument.insertMode ? "Size:%-8ld      " : "Size:%-8ld FIXED",
+                      long(editorDocument.size)),
+           colourBlue, colourWhite);
 }
 
 void updateScrollPos()

@@ -14,6 +14,13 @@ void measureFont();
 // Text at character column `column` of text row `row` (0 = first data row).
 void textAt(int column, int row, const std::string& text, Colour foreground, Colour background);
 
+// The width in pixels the rows and the status area need: the longest line of
+// the layout (offsets, cells, text) with a cell to spare on each side and a half.
+int rowsWidth();
+// Left edge and width in pixels of the cursor byte's cell in the data column
+// (or in the text column when typing goes there), before any horizontal scroll.
+void cursorCellSpan(int& left, int& width);
+
 // The whole client area (the backend has erased it).
 void paintWindow();
 // Asks for a full repaint.

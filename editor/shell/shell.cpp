@@ -65,7 +65,38 @@ bool resolveArgument(std::string argument, std::string& path, std::string& title
     return true;
 }
 
+// Resizes the window so that its client area is width × height, but never
+// past the work area of its screen: what does not fit is reached with the
+// horizontal scroll bar, or shows fewer rows. A window that would stick out
+// of the work area is moved back onto it.
+void fitWindow(int width, int height)
+{
+    int x = 0, y = 0, outerWidth = 0, outerHeight = 0, clientWidth = 0, clientHeight = 0;
+    int areaX = 0, areaY = 0, areaWidth = 0, areaHeight = 0;
+    windowRect(x, y, outerWidth, outerHeight);
+    clientSize(clientWidth, clientHeight);
+    screenWorkArea(areaX, areaY, areaWidth, areaHeight);
+    const int frameWidth = outerWidth - clientWidth;
+    width = std::max(1, std::min(width, areaWidth - frameWidth));
+    // The horizontal scroll bar first, so that the frame below counts it.
+    setHorizontalScroll(rowsWidth(), width, editorWindow.scrollX);
+    windowRect(x, y, outerWidth, outerHeight);
+    clientSize(clientWidth, clientHeight);
+    const int frameHeight = outerHeight - clientHeight;
+    height = std::max(1, std::min(height, areaHeight - frameHeight));
+    const int newX = std::max(areaX, std::min(x, areaX + areaWidth - (width + frameWidth)));
+    const int newY = std::max(areaY, std::min(y, areaY + areaHeight - (height + frameHeight)));
+    if (newX == x && newY == y) setClientSize(width, height);
+    else moveWindow(newX, newY, width + frameWidth, height + frameHeight);
+}
+
 } // namespace
+
+void startFitting()
+{
+    editorWindow.fitCounter = 2;
+    editorWindow.fitRows = editorView.visibleRows;
+}
 
 FontId currentFontId() { return editorView.fontChoice == FontChoice::Oem ? FontOem : FontAnsi; }
 
@@ -114,7 +145,11 @@ int editorMain(const std::string& argument)
     resetHistory(editorHistory, true);
     updateRowCount(editorView, editorDocument.size);
 
-    WindowSetup setup{"VANtrel - " + editorDocument.path, 42, 6, 713, 475, mainMenu, mainMenuCount};
+    // The window's place and size are given for 96 pixels per inch.
+    const int ppi = screenPixelsPerInch();
+    auto scaled = [ppi](int pixels) { return (pixels * ppi + 48) / 96; };
+    WindowSetup setup{"VANtrel - " + editorDocument.path, scaled(42), scaled(6), scaled(713), scaled(475),
+                      mainMenu, mainMenuCount};
     if (!createMainWindow(setup)) return 0;
     return runEventLoop();
 }
@@ -135,21 +170,24 @@ void onSize(int kind)
     measureFont();
     setWindowCaption("VANtrel - " + (kind == SizeMinimised ? editorDocument.title : editorDocument.path));
     if (v.lineHeight == 0 || kind == SizeMinimised) return;
-    int lh = v.lineHeight, cw = v.charWidth;
+    int lh = v.lineHeight;
     editorWindow.statusAreaHeight = lh / 2 + 6 * lh;
     int width = 0, height = 0;
     clientSize(width, height);
     v.visibleRows = (height - lh / 3 - editorWindow.statusAreaHeight) / lh;
     if (editorWindow.fitCounter > 0) {
         int fixed = editorWindow.statusAreaHeight + lh / 3;
-        // The last column (lineColumns) ends at (lineColumns + 2) × charWidth;
-        // half a cell to spare, then the scroll bar, which lies outside the
-        // client area and so takes no room of it.
-        int fitWidth = int(currentLayout(v).lineColumns + 2) * cw + cw / 2;
-        int fitHeight = std::max(fixed + v.visibleRows * lh, fixed + lh);
-        --editorWindow.fitCounter;
-        setClientSize(fitWidth, fitHeight);
+        // The rows shown when the fitting began: a size change on the way (a
+        // scroll bar coming or going before the window has its new size)
+        // does not take a row away.
+        if (editorWindow.fitRows <= 0) editorWindow.fitRows = v.visibleRows;
+        // The rows' width; the scroll bar lies outside the client area and so
+        // takes no room of it.
+        int fitHeight = std::max(fixed + editorWindow.fitRows * lh, fixed + lh);
+        if (--editorWindow.fitCounter == 0) editorWindow.fitRows = 0;
+        fitWindow(rowsWidth(), fitHeight);
     }
+    updateHorizontalScroll();
     placeValueBoxes();
 }
 

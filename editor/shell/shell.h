@@ -35,6 +35,8 @@ bool onKeyDown(int key, unsigned modifiers);
 void onChar(unsigned char character);
 void onMouse(MouseButton button, int x, int y, unsigned modifiers);
 void onScroll(int code, int thumb);
+// The horizontal scroll bar: the same codes (line up is one step left), thumb in pixels.
+void onHorizontalScroll(int code, int thumb);
 // Returns true when the window may be destroyed (the user did not cancel).
 // `sessionEnd` is the variant asked when the desktop session ends.
 bool onClose(bool sessionEnd);

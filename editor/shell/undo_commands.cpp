@@ -18,10 +18,12 @@ void followSavedState()
     editorDocument.modified = historyModified(editorHistory);
 }
 
-// A change too big for the history was done: nothing before it can be undone.
+// A change too big for the history was done: nothing before it can be
+// undone. The user hears of it once, when it happens.
 void noteHistoryLost()
 {
-    editorWindow.undoLostNote = true;
+    messageBox("Too big to undo: this change cannot be undone,\nnor can the changes made before it.",
+               "VANtrel Undo", IconInformation, ButtonsOk, true);
 }
 
 void afterRecording(bool kept)
@@ -67,7 +69,6 @@ void commandRedo()
 void startHistory(bool saved)
 {
     resetHistory(editorHistory, saved);
-    editorWindow.undoLostNote = false;
     updateUndoMenu();
 }
 
@@ -82,7 +83,6 @@ void updateUndoMenu()
 void noteUserEvent(bool typing)
 {
     if (!typing) editorHistory.typingOpen = false;
-    editorWindow.undoLostNote = false;
 }
 
 ChangeCapture beginChange(uint64_t offset, uint64_t count, uint64_t newCount)

@@ -1,5 +1,6 @@
 #include "espace.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -16,10 +17,7 @@ int champ_entete(const uint8_t* octets, int nombre) {
     return valeur;
 }
 
-// Opens a regular file for reading. Anything else (a directory, a device, a
-// pipe) is refused before it is opened: its size means nothing and reading
-// it may fail, block or never end.
-static FILE* ouvrir_fichier_regulier(const char* chemin, std::uintmax_t& taille) {
+FILE* ouvrir_fichier_regulier(const char* chemin, std::uintmax_t& taille) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(chemin, ec)) return nullptr;
     taille = std::filesystem::file_size(chemin, ec);
@@ -125,8 +123,10 @@ static const char* analyser_bloc(const char* p, size_t nombre, int* tableau, siz
 
 // Parses up to `nombre` integers the way repeated "%d" conversions would;
 // returns how many were read before the end or the first token that is not
-// a number.
-static size_t analyser_entiers(const char* p, const char* fin, size_t nombre, int* tableau) {
+// a number. `arret`, when given, receives where that token starts (`fin`
+// when the text ended first).
+static size_t analyser_entiers(const char* p, const char* fin, size_t nombre, int* tableau,
+                               const char** arret = nullptr) {
     size_t lus = 0;
     while (lus < nombre) {
 #if defined(__SSE2__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
@@ -160,6 +160,7 @@ static size_t analyser_entiers(const char* p, const char* fin, size_t nombre, in
         }
 #endif
         while (p < fin && est_blanc(*p)) ++p;
+        if (arret) *arret = p;
         if (p == fin) break;
         // Numbers of up to 9 digits cannot overflow: read them directly;
         // longer ones go to from_chars.
@@ -200,7 +201,7 @@ bool description_coherente(const Description& d) {
     if (d.largeur < 1 || d.largeur > DIMENSION_MAX || d.hauteur < 1 || d.hauteur > DIMENSION_MAX) return false;
     if (d.taille_fichier < 0 || d.taille_fichier > TAILLE_MAX) return false;
     int64_t attendu = static_cast<int64_t>(d.hauteur) * octets_par_ligne(d.largeur);
-    return d.taille_image == attendu && d.taille_image <= d.taille_fichier;
+    return d.taille_image == attendu && longueur_entete(d) >= ENTETE_MIN;
 }
 
 bool charger_description(Description& d) { return lire_champs_description(d) && description_coherente(d); }
@@ -236,10 +237,10 @@ bool lire_table(const char* chemin, size_t nombre, int* tableau, std::vector<cha
 // their lines end in CR LF on Windows; the readers take either line end.
 template <typename Remplir>
 static bool ecrire_sortie(Sorties& sorties, const char* chemin, bool texte, Remplir remplir) {
-    std::string temporaire;
-    FILE* f = creer_temporaire(chemin, temporaire, texte);
+    Sortie sortie;
+    FILE* f = ouvrir_sortie(sorties, chemin, sortie, texte);
     if (!f) return false;
-    return fermer_sortie(sorties, chemin, temporaire, f, remplir(f));
+    return fermer_sortie(sorties, sortie, f, remplir(f));
 }
 
 // A single output put in place at once.
@@ -297,33 +298,40 @@ bool valeurs_octets(const int* tableau, size_t nombre) {
     return true;
 }
 
-bool lire_entete(int longueur, std::vector<uint8_t>& entete) {
+// The first `longueur` bytes of the left input into `entete`, zero-filled
+// past its end; returns how many the file held, or -1 when it is not a
+// regular file or cannot be opened.
+static int64_t lire_debut_image_g(int longueur, std::vector<uint8_t>& entete) {
     entete.assign(longueur > 0 ? static_cast<size_t>(longueur) : 0, 0);
     std::uintmax_t taille;
     FILE* f = ouvrir_fichier_regulier(CHEMIN_IMAGE_G, taille);
-    if (!f) return false;
-    if (!entete.empty()) {
-        size_t lus = std::fread(entete.data(), 1, entete.size(), f);
-        (void)lus;  // a short file leaves the rest at zero
-    }
+    if (!f) return -1;
+    const size_t lus = entete.empty() ? 0 : std::fread(entete.data(), 1, entete.size(), f);
     std::fclose(f);
-    return true;
+    return static_cast<int64_t>(lus);
 }
 
-void ajouter_entete(std::vector<uint8_t>& sortie, const std::vector<uint8_t>& entete, bool avertir) {
-    for (size_t i = 0; i < entete.size(); ++i) {
-        if (avertir && entete[i] == 10)
-            std::printf("Attention, penser a modifier le caractere %d de l'entete\n", static_cast<int>(i + 1));
-        sortie.push_back(remplacement_lf(entete[i]));
-    }
+bool lire_entete(int longueur, std::vector<uint8_t>& entete) { return lire_debut_image_g(longueur, entete) >= 0; }
+
+uint32_t champ_32(const uint8_t* o) {
+    return o[0] | static_cast<uint32_t>(o[1]) << 8 | static_cast<uint32_t>(o[2]) << 16 |
+           static_cast<uint32_t>(o[3]) << 24;
+}
+
+bool entete_conforme(const std::vector<uint8_t>& entete, const Description& d) {
+    if (entete.size() < static_cast<size_t>(ENTETE_MIN)) return false;
+    return champ_32(&entete[2]) == static_cast<uint32_t>(d.taille_fichier) &&
+           champ_32(&entete[34]) == static_cast<uint32_t>(d.taille_image) &&
+           champ_32(&entete[18]) == static_cast<uint32_t>(d.largeur) &&
+           champ_32(&entete[22]) == static_cast<uint32_t>(d.hauteur);
 }
 
 // Common body of the two writers: three components per pixel, zero padding.
 static bool ecrire_image(Sorties& sorties, const char* chemin, const int* rouge, const int* vert, const int* bleu,
-                         int largeur, int hauteur, const std::vector<uint8_t>& entete, bool avertir) {
+                         int largeur, int hauteur, const std::vector<uint8_t>& entete) {
     if (largeur < 0 || hauteur < 0) return false;
     const std::vector<uint8_t> sortie =
-        dessiner_image(largeur, hauteur, entete, avertir, 0, [&](size_t k, int bgr[3]) {
+        dessiner_image(largeur, hauteur, entete, 0, [&](size_t k, int bgr[3]) {
             bgr[0] = bleu[k];
             bgr[1] = vert[k];
             bgr[2] = rouge[k];
@@ -332,13 +340,13 @@ static bool ecrire_image(Sorties& sorties, const char* chemin, const int* rouge,
 }
 
 bool ecrire_image_grise(Sorties& sorties, const char* chemin, const int* valeurs, int largeur, int hauteur,
-                        const std::vector<uint8_t>& entete, bool avertir) {
-    return ecrire_image(sorties, chemin, valeurs, valeurs, valeurs, largeur, hauteur, entete, avertir);
+                        const std::vector<uint8_t>& entete) {
+    return ecrire_image(sorties, chemin, valeurs, valeurs, valeurs, largeur, hauteur, entete);
 }
 
 bool ecrire_image_couleur(Sorties& sorties, const char* chemin, const int* rouge, const int* vert,
                           const int* bleu, int largeur, int hauteur, const std::vector<uint8_t>& entete) {
-    return ecrire_image(sorties, chemin, rouge, vert, bleu, largeur, hauteur, entete, false);
+    return ecrire_image(sorties, chemin, rouge, vert, bleu, largeur, hauteur, entete);
 }
 
 bool ecrire_description(const Description& d) {
@@ -358,9 +366,8 @@ bool ecrire_fichier(const char* chemin, const uint8_t* octets, size_t nombre) {
 }
 
 bool ecrire_image_grise(const char* chemin, const int* valeurs, int largeur, int hauteur,
-                        const std::vector<uint8_t>& entete, bool avertir) {
-    return ecrire_seul(
-        [&](Sorties& s) { return ecrire_image_grise(s, chemin, valeurs, largeur, hauteur, entete, avertir); });
+                        const std::vector<uint8_t>& entete) {
+    return ecrire_seul([&](Sorties& s) { return ecrire_image_grise(s, chemin, valeurs, largeur, hauteur, entete); });
 }
 
 bool ecrire_image_couleur(const char* chemin, const int* rouge, const int* vert, const int* bleu,
@@ -375,16 +382,62 @@ void quitter_fichier_manquant(const char* chemin) {
     std::exit(-1);
 }
 
-void description_ou_quitter(Description& d) {
-    if (!lire_champs_description(d)) quitter_fichier_manquant(CHEMIN_DESCRIPTION);
-    if (description_coherente(d)) return;
+// A word of a table as the console can show it: printable ASCII as it is,
+// other bytes as \xNN, long words cut.
+static std::string montrer_mot(const char* debut, const char* fin) {
+    constexpr size_t LONGUEUR_MAX = 24;
+    std::string texte;
+    for (const char* p = debut; p < fin && p - debut < static_cast<std::ptrdiff_t>(LONGUEUR_MAX); ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c >= 0x20 && c < 0x7F) {
+            texte += static_cast<char>(c);
+        } else {
+            char code[5];
+            std::snprintf(code, sizeof code, "\\x%02X", c);
+            texte += code;
+        }
+    }
+    if (fin - debut > static_cast<std::ptrdiff_t>(LONGUEUR_MAX)) texte += "...";
+    return texte;
+}
+
+// Ends the program for a file of integers that could not be read: missing
+// or short, or a word that is no integer of the int range ("5.0",
+// "99999999999", a byte-order mark), named with its line.
+[[noreturn]] static void quitter_lecture(const char* chemin, size_t nombre) {
+    std::vector<char> contenu;
+    if (!lire_fichier(chemin, contenu)) quitter_fichier_manquant(chemin);
+    std::vector<int> valeurs(nombre);
+    const char* debut = contenu.data();
+    const char* fin = debut + contenu.size();
+    const char* arret = fin;
+    if (analyser_entiers(debut, fin, nombre, valeurs.data(), &arret) == nombre || arret == fin)
+        quitter_fichier_manquant(chemin);
+    // The whole word around the stop: "5.0" stops after its "5".
+    const char* mot = arret;
+    while (mot > debut && !est_blanc(mot[-1])) --mot;
+    const char* bout = arret;
+    while (bout < fin && !est_blanc(*bout)) ++bout;
+    const long long ligne = 1 + std::count(debut, mot, '\n');
+    std::printf("ERREUR: fichier %s, ligne %lld: \"%s\" n'est pas un nombre entier de -2147483648 a 2147483647\n",
+                chemin, ligne, montrer_mot(mot, bout).c_str());
+    std::fflush(stdout);
+    std::exit(-1);
+}
+
+[[noreturn]] static void quitter_description_incoherente() {
     std::printf("ERREUR: fichier %s incoherent\n", CHEMIN_DESCRIPTION);
     std::fflush(stdout);
     std::exit(-1);
 }
 
+void description_ou_quitter(Description& d) {
+    if (!lire_champs_description(d)) quitter_lecture(CHEMIN_DESCRIPTION, 4);
+    if (!description_coherente(d)) quitter_description_incoherente();
+}
+
 void table_ou_quitter(const char* chemin, size_t nombre, int* tableau) {
-    if (!lire_table(chemin, nombre, tableau)) quitter_fichier_manquant(chemin);
+    if (!lire_table(chemin, nombre, tableau)) quitter_lecture(chemin, nombre);
 }
 
 void table_octets_ou_quitter(const char* chemin, size_t nombre, int* tableau) {
@@ -395,20 +448,38 @@ void table_octets_ou_quitter(const char* chemin, size_t nombre, int* tableau) {
     std::exit(-1);
 }
 
-void entete_ou_quitter(int longueur, std::vector<uint8_t>& entete) {
-    if (!lire_entete(longueur, entete)) quitter_fichier_manquant(CHEMIN_IMAGE_G);
+void entete_ou_quitter(const Description& d, std::vector<uint8_t>& entete) {
+    const int longueur = longueur_entete(d);
+    if (lire_debut_image_g(longueur, entete) < longueur) quitter_fichier_manquant(CHEMIN_IMAGE_G);
+    // A description of other images would give pictures whose header
+    // disagrees with their length.
+    if (!entete_conforme(entete, d)) quitter_description_incoherente();
 }
 
-// Ends the run after a failed write of `chemin`, dropping its other outputs.
-[[noreturn]] static void quitter_ecriture(Sorties& sorties, const char* chemin) {
-    abandonner_sorties(sorties);
+// Prints that `chemin` could not be written and ends the program.
+[[noreturn]] static void quitter_sans_ecrire(const char* chemin) {
     std::printf("ERREUR: impossible d'ecrire le fichier %s\n", chemin);
     std::fflush(stdout);
     std::exit(-1);
 }
 
+// Ends the run after a failed write of `chemin`, dropping its other outputs.
+[[noreturn]] static void quitter_ecriture(Sorties& sorties, const char* chemin) {
+    abandonner_sorties(sorties);
+    quitter_sans_ecrire(chemin);
+}
+
+void reprise_ou_quitter() {
+    std::string echec;
+    if (!reprendre_sorties(echec)) quitter_sans_ecrire(echec.c_str());
+}
+
 void ecriture_ou_quitter(Sorties& sorties, bool reussie, const char* chemin) {
-    if (!reussie) quitter_ecriture(sorties, chemin);
+    // The set names the file it could not create (its journal) when that,
+    // not the output itself, failed.
+    if (reussie) return;
+    const std::string nom = sorties.echec.empty() ? std::string(chemin) : sorties.echec;
+    quitter_ecriture(sorties, nom.c_str());
 }
 
 void valider_ou_quitter(Sorties& sorties) {

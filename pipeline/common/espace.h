@@ -29,6 +29,8 @@ constexpr int64_t TAILLE_MAX = 16777215;
 
 // b0 + 256*b1 (+ 65536*b2), bytes unsigned; `nombre` is 2 or 3.
 int champ_entete(const uint8_t* octets, int nombre);
+// The whole four-byte field, little-endian, unsigned.
+uint32_t champ_32(const uint8_t* octets);
 
 // Padding after each stored row: largeur mod 4 bytes.
 inline int64_t bourrage(int64_t largeur) { return largeur % 4; }
@@ -46,8 +48,12 @@ bool lire_champs_description(Description& d);
 
 // True when the description can describe an image the programs can hold:
 // dimensions 1..65535, sizes within 3 header bytes,
-// taille_image = hauteur * (3*largeur + pad) <= taille_fichier.
+// taille_image = hauteur * (3*largeur + pad), and a header of at least 54
+// bytes before it in the file.
 bool description_coherente(const Description& d);
+
+// Length of the header of a 24-bit BMP: file header and information header.
+constexpr int ENTETE_MIN = 54;
 
 // lire_champs_description, then description_coherente.
 bool charger_description(Description& d);
@@ -57,6 +63,11 @@ inline int longueur_entete(const Description& d) { return d.taille_fichier - d.t
 inline size_t nombre_pixels(const Description& d) {
     return static_cast<size_t>(d.largeur) * static_cast<size_t>(d.hauteur);
 }
+
+// Opens a regular file for reading and gives its size. Anything else (a
+// directory, a device, a named pipe) is refused before it is opened: its
+// size means nothing and reading it may fail, block or never end.
+FILE* ouvrir_fichier_regulier(const char* chemin, std::uintmax_t& taille);
 
 // Reads `nombre` integers ("%d" semantics: any white space between them) into
 // tableau[0..nombre-1]. False when the file is missing or not a regular
@@ -71,12 +82,27 @@ bool lire_table(const char* chemin, size_t nombre, int* tableau, std::vector<cha
 // of them over the old files in one pass, so a run replaces either all its
 // outputs or none. A set dropped before valider_sorties removes its
 // temporary files.
+//
+// The set keeps a journal, "donnees_images/sorties.<pid>.<n>.journal",
+// created with its first temporary file and held open (locked) while the
+// run lasts, so that other runs can tell it goes on. Before the first rename
+// the journal receives the list of renames and reaches the disk; a run
+// killed during the renames leaves it behind, and the next program that
+// starts (reprendre_sorties) completes the renames. SIGINT, SIGTERM and
+// SIGHUP (Ctrl+C and closing the console on Windows) remove the temporary
+// files and the journal before the program ends; during the renames they
+// wait until every output is in place.
 struct Sortie {
     std::string chemin;
     std::string temporaire;
+    int place = -1;  // in the list of files an interruption removes
 };
 struct Sorties {
     std::vector<Sortie> fichiers;
+    std::string journal;     // empty until the first temporary file
+    intptr_t verrou = -1;    // the open journal
+    int place_journal = -1;
+    std::string echec;       // the file a failed writer could not create
     Sorties() = default;
     Sorties(const Sorties&) = delete;
     Sorties& operator=(const Sorties&) = delete;
@@ -84,19 +110,32 @@ struct Sorties {
 };
 
 // Puts every recorded output in place and empties the set. Nothing is
-// replaced when a final name is a directory; `echec` then names it. A rename
-// refused by the system later in the pass also stops it there (the remaining
-// temporary files are removed).
+// replaced when a final name is a directory or the journal cannot be
+// written; `echec` then names it. A rename refused by the system later in
+// the pass stops it there; the journal and the remaining temporary files
+// stay, for the next program that starts to complete the set.
 bool valider_sorties(Sorties& sorties, std::string& echec);
 
 // Removes every recorded temporary file and empties the set.
 void abandonner_sorties(Sorties& sorties);
 
-// Finishes the output `chemin` written to the open temporary file `f`: the
-// data goes through to the disk, the file is closed and recorded in the set,
-// replacing an output of the same name recorded before. With `ecrit` false
-// or when closing fails, the temporary file is removed and false returned.
-bool fermer_sortie(Sorties& sorties, const char* chemin, const std::string& temporaire, FILE* f, bool ecrit);
+// Completes the renames of runs that were killed while they put their
+// outputs in place, and removes the temporary files of runs that no longer
+// go on. Every program that reads the workspace calls it first. False, with
+// `echec` naming the output, when a rename is refused (the journal stays).
+bool reprendre_sorties(std::string& echec);
+
+// Creates the set's journal if it has none yet and the temporary file of
+// the output `chemin`, open for writing (text mode with `texte`); `sortie`
+// receives both names. Null on failure, with `sorties.echec` naming the
+// journal when that could not be created.
+FILE* ouvrir_sortie(Sorties& sorties, const char* chemin, Sortie& sortie, bool texte);
+
+// Finishes the output written to the open temporary file `f`: the data goes
+// through to the disk, the file is closed and recorded in the set, replacing
+// an output of the same name recorded before. With `ecrit` false or when
+// closing fails, the temporary file is removed and false returned.
+bool fermer_sortie(Sorties& sorties, Sortie& sortie, FILE* f, bool ecrit);
 
 // Per operating system (remplacement_<os>.cpp):
 // Creates a new file, private to this run, in the directory of `chemin` and
@@ -109,6 +148,7 @@ bool synchroniser_temporaire(FILE* f);
 // and makes the change of the directory durable. False when the file stays
 // under its temporary name.
 bool remplacer_fichier(const char* temporaire, const char* final);
+// The journal's own calls per system are declared in journal.h.
 
 // The writers take the run's set of outputs: the file named `chemin` is
 // replaced only by valider_sorties. Each returns false, with nothing
@@ -132,28 +172,29 @@ bool valeurs_octets(const int* tableau, size_t nombre);
 // is then all zero).
 bool lire_entete(int longueur, std::vector<uint8_t>& entete);
 
-// A byte of value 10 is always written as 11.
+// True when the header fields of the left input agree with the description:
+// file size, pixel-array size, width and height (high bytes 0). `entete`
+// holds at least the first 54 bytes of the file.
+bool entete_conforme(const std::vector<uint8_t>& entete, const Description& d);
+
+// A pixel byte of value 10 is always written as 11.
 inline uint8_t remplacement_lf(int valeur) {
     uint8_t octet = static_cast<uint8_t>(valeur & 0xFF);
     return octet == 10 ? 11 : octet;
 }
 
-// Appends the header with remplacement_lf; with `avertir`, every byte of
-// value 10 prints the step-2 warning with its position from 1.
-void ajouter_entete(std::vector<uint8_t>& sortie, const std::vector<uint8_t>& entete, bool avertir);
-
-// The bytes of an output image: the header through ajouter_entete, then for
-// each pixel k in table order the components pixel(k, bgr) gives (blue,
-// green, red; low eight bits with remplacement_lf), and after every row
-// largeur mod 4 padding bytes of value `valeur_bourrage`.
+// The bytes of an output image: the header unchanged, then for each pixel k
+// in table order the components pixel(k, bgr) gives (blue, green, red; low
+// eight bits with remplacement_lf), and after every row largeur mod 4
+// padding bytes of value `valeur_bourrage`.
 template <typename Pixel>
-std::vector<uint8_t> dessiner_image(int largeur, int hauteur, const std::vector<uint8_t>& entete, bool avertir,
+std::vector<uint8_t> dessiner_image(int largeur, int hauteur, const std::vector<uint8_t>& entete,
                                     uint8_t valeur_bourrage, Pixel pixel) {
     const size_t w = static_cast<size_t>(largeur), h = static_cast<size_t>(hauteur);
     const size_t ligne = 3 * w + static_cast<size_t>(bourrage(largeur));
     std::vector<uint8_t> sortie;
     sortie.reserve(entete.size() + h * ligne);
-    ajouter_entete(sortie, entete, avertir);
+    sortie.insert(sortie.end(), entete.begin(), entete.end());
     const size_t debut = sortie.size();
     sortie.resize(debut + h * ligne, valeur_bourrage);
     for (size_t r = 0; r < h; ++r) {
@@ -175,7 +216,7 @@ bool ecrire_fichier(Sorties& sorties, const char* chemin, const uint8_t* octets,
 // Grey image: header, then each value three times (blue, green, red) with
 // remplacement_lf, and largeur mod 4 zero bytes after every row.
 bool ecrire_image_grise(Sorties& sorties, const char* chemin, const int* valeurs, int largeur, int hauteur,
-                        const std::vector<uint8_t>& entete, bool avertir);
+                        const std::vector<uint8_t>& entete);
 
 // Colour image: as ecrire_image_grise with blue, green, red from three arrays.
 bool ecrire_image_couleur(Sorties& sorties, const char* chemin, const int* rouge, const int* vert,
@@ -187,7 +228,7 @@ bool ecrire_table(const char* chemin, size_t nombre, const int* tableau);
 bool ecrire_table_octets(const char* chemin, size_t nombre, const int* tableau);
 bool ecrire_fichier(const char* chemin, const uint8_t* octets, size_t nombre);
 bool ecrire_image_grise(const char* chemin, const int* valeurs, int largeur, int hauteur,
-                        const std::vector<uint8_t>& entete, bool avertir);
+                        const std::vector<uint8_t>& entete);
 bool ecrire_image_couleur(const char* chemin, const int* rouge, const int* vert, const int* bleu,
                           int largeur, int hauteur, const std::vector<uint8_t>& entete);
 
@@ -198,6 +239,8 @@ int attendre_touche();
 
 // Shared failure paths of the programs that read the workspace: each prints
 // a French message naming the file and ends the program with status -1.
+// reprendre_sorties, or the end of the program as after a failed write.
+void reprise_ou_quitter();
 [[noreturn]] void quitter_fichier_manquant(const char* chemin);
 // Tells a missing or short description from one that describes no image.
 void description_ou_quitter(Description& d);
@@ -205,7 +248,10 @@ void table_ou_quitter(const char* chemin, size_t nombre, int* tableau);
 // As table_ou_quitter, and also ends the program when a value is outside
 // 0..255 (tables of colours and grey levels).
 void table_octets_ou_quitter(const char* chemin, size_t nombre, int* tableau);
-void entete_ou_quitter(int longueur, std::vector<uint8_t>& entete);
+// The header of the output pictures: the first longueur_entete bytes of the
+// left input, whose header fields must agree with the description (the
+// description is called incoherent otherwise).
+void entete_ou_quitter(const Description& d, std::vector<uint8_t>& entete);
 // A failed write removes every temporary file of the run before ending it,
 // so the files of an earlier run stay as they were.
 void ecriture_ou_quitter(Sorties& sorties, bool reussie, const char* chemin);

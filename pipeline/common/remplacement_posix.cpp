@@ -1,10 +1,59 @@
-// Temporary outputs and their replacement of the old files, for POSIX systems.
+// Temporary outputs, their replacement of the old files, the journal of the
+// renames and the interruptions, for POSIX systems.
 #include "espace.h"
+#include "journal.h"
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// fsync, retried when a signal interrupts it.
+int synchroniser(int fd) {
+    int r;
+    do {
+        r = fsync(fd);
+    } while (r != 0 && errno == EINTR);
+    return r;
+}
+
+// Makes the entries of the directory of `chemin` durable. Some file systems
+// refuse it; the change is made anyway, so the result does not count.
+void synchroniser_dossier(const char* chemin) {
+    std::string dossier = chemin;
+    const size_t barre = dossier.rfind('/');
+    dossier = barre == std::string::npos ? std::string(".") : dossier.substr(0, barre == 0 ? 1 : barre);
+    const int fd = open(dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        synchroniser(fd);
+        close(fd);
+    }
+}
+
+// The name `chemin` still leads to the open file: a run that took the
+// journal for one of an ended run may have removed it.
+bool toujours_la(int fd, const char* chemin) {
+    struct stat ouvert, nomme;
+    return fstat(fd, &ouvert) == 0 && ouvert.st_nlink > 0 && stat(chemin, &nomme) == 0 &&
+           nomme.st_dev == ouvert.st_dev && nomme.st_ino == ouvert.st_ino;
+}
+
+void gestionnaire(int signal) {
+    const int erreur = errno;
+    if (interrompre(signal) == Interruption::nettoyee) {
+        // Blocked while the handler runs: delivered, with its usual effect, on return.
+        std::signal(signal, SIG_DFL);
+        raise(signal);
+    }
+    errno = erreur;
+}
+
+}  // namespace
 
 FILE* creer_temporaire(const char* chemin, std::string& temporaire, bool texte) {
     // The process number keeps two runs apart; a name left by a killed run is skipped.
@@ -26,25 +75,98 @@ FILE* creer_temporaire(const char* chemin, std::string& temporaire, bool texte) 
     return nullptr;
 }
 
-bool synchroniser_temporaire(FILE* f) {
-    int r;
-    do {
-        r = fsync(fileno(f));
-    } while (r != 0 && errno == EINTR);
-    return r == 0;
-}
+bool synchroniser_temporaire(FILE* f) { return synchroniser(fileno(f)) == 0; }
 
 bool remplacer_fichier(const char* temporaire, const char* final) {
     if (std::rename(temporaire, final) != 0) return false;
-    // The rename is done; syncing the directory only makes it survive a crash,
-    // and some file systems refuse it, so its result does not count.
-    std::string dossier = final;
-    const size_t barre = dossier.rfind('/');
-    dossier = barre == std::string::npos ? std::string(".") : dossier.substr(0, barre == 0 ? 1 : barre);
-    const int fd = open(dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
+    synchroniser_dossier(final);
     return true;
+}
+
+unsigned long numero_processus() { return static_cast<unsigned long>(getpid()); }
+
+Verrou creer_journal(const char* chemin, bool& existe) {
+    existe = false;
+    const int fd = open(chemin, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        existe = errno == EEXIST;
+        return SANS_VERROU;
+    }
+    // The lock tells other runs that this one goes on. A run may take the new
+    // file for an ended run's before it is locked: then another name is tried.
+    // Where the file system has no locks, the journal still does its work.
+    if ((flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) || !toujours_la(fd, chemin)) {
+        close(fd);
+        existe = true;
+        return SANS_VERROU;
+    }
+    return fd;
+}
+
+Verrou prendre_journal(const char* chemin) {
+    const int fd = open(chemin, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return SANS_VERROU;
+    struct stat e;
+    if (fstat(fd, &e) != 0 || !S_ISREG(e.st_mode) || flock(fd, LOCK_EX | LOCK_NB) != 0 || !toujours_la(fd, chemin)) {
+        close(fd);
+        return SANS_VERROU;
+    }
+    return fd;
+}
+
+bool ecrire_journal(Verrou v, const char* chemin, const std::string& texte) {
+    const int fd = static_cast<int>(v);
+    size_t fait = 0;
+    while (fait < texte.size()) {
+        const ssize_t n = pwrite(fd, texte.data() + fait, texte.size() - fait, static_cast<off_t>(fait));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        fait += static_cast<size_t>(n);
+    }
+    if (ftruncate(fd, static_cast<off_t>(texte.size())) != 0 || synchroniser(fd) != 0) return false;
+    synchroniser_dossier(chemin);
+    return true;
+}
+
+bool lire_journal(Verrou v, std::string& texte) {
+    const int fd = static_cast<int>(v);
+    texte.clear();
+    char bloc[4096];
+    for (;;) {
+        const ssize_t n = pread(fd, bloc, sizeof bloc, static_cast<off_t>(texte.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        texte.append(bloc, static_cast<size_t>(n));
+    }
+}
+
+void effacer_journal(Verrou v, const char* chemin) {
+    unlink(chemin);
+    close(static_cast<int>(v));
+}
+
+void lacher_journal(Verrou v) { close(static_cast<int>(v)); }
+
+void effacer_en_urgence(const char* chemin) { unlink(chemin); }
+
+void installer_interruptions() {
+    struct sigaction action = {};
+    action.sa_handler = gestionnaire;
+    sigemptyset(&action.sa_mask);
+    const int signaux[] = {SIGINT, SIGTERM, SIGHUP};
+    for (int s : signaux) sigaddset(&action.sa_mask, s);
+    action.sa_flags = SA_RESTART;
+    for (int s : signaux) {
+        // A signal the shell set to be ignored (nohup, a background job) stays ignored.
+        struct sigaction avant;
+        if (sigaction(s, nullptr, &avant) == 0 && avant.sa_handler == SIG_IGN) continue;
+        sigaction(s, &action, nullptr);
+    }
+}
+
+void terminer_sur_interruption(int signal) {
+    std::signal(signal, SIG_DFL);
+    raise(signal);
+    _exit(128 + signal);
 }

@@ -1,6 +1,9 @@
-// Temporary outputs and their replacement of the old files, for Windows.
+// Temporary outputs, their replacement of the old files, the journal of the
+// renames and the interruptions, for Windows.
 #include "espace.h"
+#include "journal.h"
 
+#include <csignal>
 #include <fcntl.h>
 #include <io.h>
 #include <string>
@@ -16,6 +19,18 @@ std::wstring large(const char* nom) {
     if (n > 0) MultiByteToWideChar(CP_UTF8, 0, nom, -1, w.data(), n);
     w.resize(w.size() - 1);
     return w;
+}
+
+HANDLE poignee(Verrou v) { return reinterpret_cast<HANDLE>(v); }
+
+// Ctrl+C, Ctrl+Break and a closed console.
+BOOL WINAPI gestionnaire(DWORD) {
+    // Removed: the next handler, the system's, ends the process.
+    if (interrompre(SIGINT) == Interruption::nettoyee) return FALSE;
+    // The run ends the process once its outputs are in place, or another
+    // handler is ending it.
+    Sleep(INFINITE);
+    return TRUE;
 }
 
 }  // namespace
@@ -55,3 +70,69 @@ bool remplacer_fichier(const char* temporaire, const char* final) {
     return MoveFileExW(large(temporaire).c_str(), large(final).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
+
+unsigned long numero_processus() { return GetCurrentProcessId(); }
+
+// The journal is opened without sharing: while its run holds it, no other
+// process can open it, which tells them that the run goes on.
+Verrou creer_journal(const char* chemin, bool& existe) {
+    HANDLE h = CreateFileW(large(chemin).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    existe = h == INVALID_HANDLE_VALUE &&
+             (GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_SHARING_VIOLATION);
+    return h == INVALID_HANDLE_VALUE ? SANS_VERROU : reinterpret_cast<Verrou>(h);
+}
+
+Verrou prendre_journal(const char* chemin) {
+    HANDLE h = CreateFileW(large(chemin).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+    if (h == INVALID_HANDLE_VALUE) return SANS_VERROU;
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+        CloseHandle(h);
+        return SANS_VERROU;
+    }
+    return reinterpret_cast<Verrou>(h);
+}
+
+bool ecrire_journal(Verrou v, const char*, const std::string& texte) {
+    HANDLE h = poignee(v);
+    if (SetFilePointer(h, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) return false;
+    size_t fait = 0;
+    while (fait < texte.size()) {
+        DWORD ecrits = 0;
+        if (!WriteFile(h, texte.data() + fait, static_cast<DWORD>(texte.size() - fait), &ecrits, nullptr) ||
+            ecrits == 0)
+            return false;
+        fait += ecrits;
+    }
+    return SetEndOfFile(h) && FlushFileBuffers(h);
+}
+
+bool lire_journal(Verrou v, std::string& texte) {
+    HANDLE h = poignee(v);
+    texte.clear();
+    if (SetFilePointer(h, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) return false;
+    char bloc[4096];
+    for (;;) {
+        DWORD lus = 0;
+        if (!ReadFile(h, bloc, sizeof bloc, &lus, nullptr)) return false;
+        if (lus == 0) return true;
+        texte.append(bloc, lus);
+    }
+}
+
+void effacer_journal(Verrou v, const char* chemin) {
+    CloseHandle(poignee(v));
+    DeleteFileW(large(chemin).c_str());
+}
+
+void lacher_journal(Verrou v) { CloseHandle(poignee(v)); }
+
+void effacer_en_urgence(const char* chemin) {
+    wchar_t nom[1024];
+    if (MultiByteToWideChar(CP_UTF8, 0, chemin, -1, nom, 1024) > 0) DeleteFileW(nom);
+}
+
+void installer_interruptions() { SetConsoleCtrlHandler(gestionnaire, TRUE); }
+
+void terminer_sur_interruption(int) { ExitProcess(STATUS_CONTROL_C_EXIT); }

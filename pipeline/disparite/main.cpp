@@ -29,6 +29,7 @@ int demander(const char* question, int limite, const Description& d) {
 }  // namespace
 
 int main() try {
+    reprise_ou_quitter();
     Description d;
     description_ou_quitter(d);
     std::vector<int> disparites(nombre_pixels(d));

@@ -3,22 +3,17 @@
 #include "controle.h"
 
 #include <cstdio>
+#include <string>
 
 int main() try {
+    reprise_ou_quitter();
     std::printf("                       ETAPE 1\n");
     std::printf("        Controle des images\n\n");
 
-    const char* message;
-    if (!verifier_images(message)) abandonner(message);
-
-    const Description d = lire_dimensions();
-    if (!dimensions_identiques(d)) abandonner("\n\nERREUR: Images gauche et droite de dimensions differentes\n");
-
-    std::vector<uint8_t> gauche = lire_image(CHEMIN_IMAGE_G, static_cast<size_t>(d.taille_fichier));
-    std::vector<uint8_t> droite = lire_image(CHEMIN_IMAGE_D,
-                                             static_cast<size_t>(d.taille_fichier));
-
-    if (!extraire_pixels(gauche, droite, d)) abandonner("Mauvaise taille de l'image");
+    Description d;
+    std::vector<uint8_t> gauche, droite;
+    std::string message;
+    if (!preparer_paire(d, gauche, droite, message)) abandonner(message);
 
     const size_t n = nombre_pixels(d);
     std::vector<int> rouge_g(n), vert_g(n), bleu_g(n), rouge_d(n), vert_d(n), bleu_d(n);

@@ -35,7 +35,7 @@ void egaliser_canaux(Canaux& c) {
 
 void image_grise(Sorties& s, const char* chemin, const std::vector<int>& gris, const Description& d,
                  const std::vector<uint8_t>& entete) {
-    ecriture_ou_quitter(s, ecrire_image_grise(s, chemin, gris.data(), d.largeur, d.hauteur, entete, true), chemin);
+    ecriture_ou_quitter(s, ecrire_image_grise(s, chemin, gris.data(), d.largeur, d.hauteur, entete), chemin);
 }
 
 void image_couleur(Sorties& s, const char* chemin, const Canaux& c, const Description& d,
@@ -52,6 +52,7 @@ void table(Sorties& s, const char* chemin, const std::vector<int>& valeurs) {
 }  // namespace
 
 int main() try {
+    reprise_ou_quitter();
     Description d;
     description_ou_quitter(d);
     const size_t n = nombre_pixels(d);
@@ -59,7 +60,7 @@ int main() try {
     Canaux droite = lire_canaux("tableaux/couleurRd.txt", "tableaux/couleurGd.txt", "tableaux/couleurBd.txt", n);
     // Each picture carries the left input's header; it is read before anything is written.
     std::vector<uint8_t> entete;
-    entete_ou_quitter(longueur_entete(d), entete);
+    entete_ou_quitter(d, entete);
 
     std::printf("                       ETAPE 2\n");
     std::printf("        Egalisation de l'histogramme\n\n");

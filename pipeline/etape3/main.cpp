@@ -75,8 +75,7 @@ void traiter(Cote& c, const Description& d, const Annonces* annonces) {
 // A side's outputs, in the order its runs first write them.
 void ecrire(const Cote& c, const Description& d, const std::vector<uint8_t>& entete, Sorties& s) {
     auto image = [&](const char* chemin, const std::vector<int>& valeurs) {
-        ecriture_ou_quitter(s, ecrire_image_grise(s, chemin, valeurs.data(), d.largeur, d.hauteur, entete, false),
-                            chemin);
+        ecriture_ou_quitter(s, ecrire_image_grise(s, chemin, valeurs.data(), d.largeur, d.hauteur, entete), chemin);
     };
     auto table = [&](const char* chemin, const std::vector<int>& valeurs) {
         ecriture_ou_quitter(s, ecrire_table(s, chemin, valeurs.size(), valeurs.data()), chemin);
@@ -92,6 +91,7 @@ void ecrire(const Cote& c, const Description& d, const std::vector<uint8_t>& ent
 }  // namespace
 
 int main() try {
+    reprise_ou_quitter();
     Description d;
     description_ou_quitter(d);
     const size_t n = nombre_pixels(d);
@@ -102,7 +102,7 @@ int main() try {
     table_octets_ou_quitter("tableaux/niveau_gris_g.txt", n, gauche.simple.data());
     table_octets_ou_quitter("tableaux/niveau_gris_d.txt", n, droite.simple.data());
     std::vector<uint8_t> entete;
-    entete_ou_quitter(longueur_entete(d), entete);
+    entete_ou_quitter(d, entete);
 
     std::printf("                       ETAPE 3\n");
     std::printf("        Trouver les contours\n\n");

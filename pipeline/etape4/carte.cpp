@@ -53,7 +53,7 @@ void mettre_a_l_echelle(int* disparite, size_t nombre, Plage p) {
 }
 
 std::vector<uint8_t> image_masque(const int* echelle, int largeur, int hauteur, const std::vector<uint8_t>& entete) {
-    return dessiner_image(largeur, hauteur, entete, false, 255, [&](size_t k, int bgr[3]) {
+    return dessiner_image(largeur, hauteur, entete, 255, [&](size_t k, int bgr[3]) {
         const int v = echelle[k] == 0 ? 255 : 0;
         bgr[0] = bgr[1] = bgr[2] = v;
     });
@@ -61,7 +61,7 @@ std::vector<uint8_t> image_masque(const int* echelle, int largeur, int hauteur, 
 
 std::vector<uint8_t> image_couleurs(const int* echelle, const int* gris, int largeur, int hauteur,
                                     const std::vector<uint8_t>& entete) {
-    return dessiner_image(largeur, hauteur, entete, false, 255, [&](size_t k, int bgr[3]) {
+    return dessiner_image(largeur, hauteur, entete, 255, [&](size_t k, int bgr[3]) {
         const int v = echelle[k];
         bgr[0] = bgr[1] = bgr[2] = 0;
         if (v == 0)

@@ -106,6 +106,7 @@ void lire_tables(Table (&tables)[NOMBRE_TABLES], Table& contours2, size_t n) {
 }  // namespace
 
 int main() try {
+    reprise_ou_quitter();
     // Every input is read and checked before anything is written.
     Description d;
     description_ou_quitter(d);
@@ -114,7 +115,7 @@ int main() try {
     Table contours2;
     lire_tables(tables, contours2, n);
     std::vector<uint8_t> entete;
-    entete_ou_quitter(longueur_entete(d), entete);
+    entete_ou_quitter(d, entete);
     std::vector<int> disparite(n, 0);
 
     std::printf("                       ETAPE 4\n");

@@ -4,6 +4,7 @@
 #include "hough.h"
 #include "plan.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -22,6 +23,7 @@ void ecrire_image(Sorties& s, const char* chemin, const std::vector<uint8_t>& im
 }  // namespace
 
 int main() try {
+    reprise_ou_quitter();
     // Every input is read and checked before anything is written.
     Description d;
     description_ou_quitter(d);
@@ -30,7 +32,14 @@ int main() try {
     table_ou_quitter(CHEMIN_DISPARITE, n, disparite.data());
     table_ou_quitter(CHEMIN_GRIS, n, gris.data());
     std::vector<uint8_t> entete;
-    entete_ou_quitter(longueur_entete(d), entete);
+    entete_ou_quitter(d, entete);
+    // Without a single disparity no line can be found: the equation would be
+    // the search's empty default.
+    if (std::all_of(disparite.begin(), disparite.end(), [](int v) { return v == 0; })) {
+        std::printf("ERREUR: fichier %s: aucun pixel n'a de disparite, aucun plan ne peut etre trouve\n",
+                    CHEMIN_DISPARITE);
+        return -1;
+    }
     const std::vector<int> disparite_lue = disparite;
 
     std::printf("                       ETAPE 5\n");

@@ -45,7 +45,7 @@ void etiqueter(int* disparite, int largeur, int hauteur, const Accumulateur& pic
 
 std::vector<uint8_t> image_plan(const int* etiquettes, const int* gris, int largeur, int hauteur,
                                 const std::vector<uint8_t>& entete) {
-    return dessiner_image(largeur, hauteur, entete, false, gris ? 255 : 0, [&](size_t k, int bgr[3]) {
+    return dessiner_image(largeur, hauteur, entete, gris ? 255 : 0, [&](size_t k, int bgr[3]) {
         if (etiquettes[k] == PLAN)
             copier(ROUGE, bgr);
         else if (etiquettes[k] != 0)
@@ -71,7 +71,7 @@ std::vector<int> graphique(const int* disparite, const int* etiquettes, int larg
 }
 
 std::vector<uint8_t> image_graphique(const int* cellules, int largeur, int hauteur, const std::vector<uint8_t>& entete) {
-    return dessiner_image(largeur, hauteur, entete, false, 255, [&](size_t k, int bgr[3]) {
+    return dessiner_image(largeur, hauteur, entete, 255, [&](size_t k, int bgr[3]) {
         copier(cellules[k] == 1 ? ROUGE : cellules[k] == 2 ? VERT : BLANC, bgr);
     });
 }

@@ -5,6 +5,7 @@
 #include "controle.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -17,13 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t coupure = 1 + (size - 1) * data[0] / 255;
     ecrire_fuzz(CHEMIN_IMAGE_G, data + 1, coupure - 1);
     ecrire_fuzz(CHEMIN_IMAGE_D, data + coupure, size - coupure);
-    const char* message;
-    if (!verifier_images(message)) return 0;
-    const Description d = lire_dimensions();
-    dimensions_identiques(d);
-    std::vector<uint8_t> g = lire_image(CHEMIN_IMAGE_G, static_cast<size_t>(d.taille_fichier));
-    std::vector<uint8_t> dr = lire_image(CHEMIN_IMAGE_D, static_cast<size_t>(d.taille_fichier));
-    if (!extraire_pixels(g, dr, d)) return 0;
+    Description d;
+    std::vector<uint8_t> g, dr;
+    std::string message;
+    if (!preparer_paire(d, g, dr, message)) return 0;
     const size_t n = nombre_pixels(d);
     std::vector<int> r(n), v(n), b(n);
     separer_canaux(g.data(), n, r.data(), v.data(), b.data());

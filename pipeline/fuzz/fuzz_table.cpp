@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         lire_table("tableaux/t.txt", valeurs.size(), valeurs.data());
         std::vector<uint8_t> entete;
         lire_entete(longueur_entete(d), entete);
-        ecrire_image_grise("images_traitees/g.bmp", valeurs.data(), d.largeur, d.hauteur, entete, true);
+        ecrire_image_grise("images_traitees/g.bmp", valeurs.data(), d.largeur, d.hauteur, entete);
     }
     return 0;
 }

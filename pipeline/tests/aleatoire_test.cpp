@@ -16,13 +16,10 @@ namespace {
 
 // Step 1 from the checks to the channel arrays, as the program runs it.
 void etape1_en_memoire() {
-    const char* message;
-    if (!verifier_images(message)) return;
-    const Description d = lire_dimensions();
-    if (!dimensions_identiques(d)) return;
-    std::vector<uint8_t> g = lire_image(CHEMIN_IMAGE_G, static_cast<size_t>(d.taille_fichier));
-    std::vector<uint8_t> dr = lire_image(CHEMIN_IMAGE_D, static_cast<size_t>(d.taille_fichier));
-    if (!extraire_pixels(g, dr, d)) return;
+    Description d;
+    std::vector<uint8_t> g, dr;
+    std::string message;
+    if (!preparer_paire(d, g, dr, message)) return;
     const size_t n = nombre_pixels(d);
     std::vector<int> r(n), v(n), b(n);
     separer_canaux(g.data(), n, r.data(), v.data(), b.data());

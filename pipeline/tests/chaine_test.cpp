@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -78,12 +79,14 @@ TEST(Etape1, FailuresPrintTheMessageWaitAndWriteNothing) {
         {"right absent", bon, {}, BANNIERE_1 + "\n\nERREUR: Image droite absente\n" + TOUCHE},
         {"right of another size", bon, fabriquer_bmp(5, 4, std::vector<uint8_t>(60, 7)),
          BANNIERE_1 + "largeur = 4\nhauteur = 4\ntaille fichier = 102\ntaille image = 48\n" +
-             "\n\nERREUR: Images gauche et droite de dimensions differentes\n" + TOUCHE},
-        {"size field 0", taille_nulle, bon,
-         BANNIERE_1 + "largeur = 4\nhauteur = 4\ntaille fichier = 102\ntaille image = 0\nMauvaise taille de l'image" + TOUCHE},
-        {"top-down", haut_en_bas, haut_en_bas,
-         BANNIERE_1 + "largeur = 4\nhauteur = 65532\ntaille fichier = 102\ntaille image = 48\nMauvaise taille de l'image" +
+             "\n\nERREUR: Images gauche et droite de dimensions differentes (4 x 4 a gauche, 5 x 4 a droite)\n" +
              TOUCHE},
+        {"size field 0", taille_nulle, bon,
+         BANNIERE_1 + "\n\nERREUR: Image gauche sans taille des pixels dans l'entete (octets 34 a 37 a 0); "
+                      "l'enregistrer avec un programme qui l'indique\n" + TOUCHE},
+        {"top-down", haut_en_bas, haut_en_bas,
+         BANNIERE_1 + "\n\nERREUR: Image gauche enregistree de haut en bas (hauteur -4 dans l'entete); "
+                      "l'enregistrer avec les lignes de bas en haut, hauteur positive\n" + TOUCHE},
         {"file size below pixel size", fichier_court, bon,
          BANNIERE_1 + "largeur = 4\nhauteur = 4\ntaille fichier = 20\ntaille image = 48\nMauvaise taille de l'image" + TOUCHE},
     };
@@ -100,6 +103,96 @@ TEST(Etape1, FailuresPrintTheMessageWaitAndWriteNothing) {
     }
 }
 
+// Pairs that once went through step 1 with status 0 and gave wrong tables:
+// headers of different lengths, files cut short, images too large for the
+// header's size fields.
+TEST(Etape1, PairsThatWouldGiveWrongTablesAreRefused) {
+    const int W = 60, H = 60;  // 10800 bytes of pixels, no padding
+    const std::vector<uint8_t> bon = fabriquer_bmp(W, H, scene(W, H, 0));
+    const std::vector<uint8_t> long_138 = fabriquer_bmp(W, H, scene(W, H, 3), 138);
+    std::vector<uint8_t> autre_taille = fabriquer_bmp(W, H, scene(W, H, 3));
+    autre_taille[34] += 4;
+    std::vector<uint8_t> taille_annoncee = bon;  // file-size field 100 bytes beyond the file
+    taille_annoncee[2] += 100;
+    // A 4000 x 3000 photo, 36000054 bytes; its pixels are never read.
+    std::vector<uint8_t> photo = fabriquer_bmp(1, 1, {0, 0, 0});
+    photo.resize(54);
+    const uint32_t champs[][2] = {{2, 36000054}, {18, 4000}, {22, 3000}, {34, 36000000}};
+    for (const auto& c : champs)
+        for (int i = 0; i < 4; ++i) photo[c[0] + i] = static_cast<uint8_t>(c[1] >> (8 * i));
+    std::vector<uint8_t> large = fabriquer_bmp(70000, 1, std::vector<uint8_t>(3 * 70000, 9));
+    const std::string valeurs = "largeur = 60\nhauteur = 60\ntaille fichier = 10854\ntaille image = 10800\n";
+    struct Cas {
+        const char* nom;
+        std::vector<uint8_t> gauche, droite;
+        size_t taille_gauche;  // the left file cut or grown (sparse) to this length; 0: as it is
+        std::string sortie;
+    };
+    const Cas cas[] = {
+        {"right header of 138 bytes", bon, long_138, 0,
+         valeurs + "\n\nERREUR: Images gauche et droite d'entetes de longueurs differentes (54 octets a gauche, 138 a "
+                   "droite)\n"},
+        {"left header of 138 bytes", long_138, bon, 0,
+         "largeur = 60\nhauteur = 60\ntaille fichier = 10938\ntaille image = 10800\n"
+         "\n\nERREUR: Images gauche et droite d'entetes de longueurs differentes (138 octets a gauche, 54 a droite)\n"},
+        {"right pixel-array size of another image", bon, autre_taille, 0,
+         valeurs + "\n\nERREUR: Images gauche et droite de tailles des pixels differentes (10800 octets a gauche, "
+                   "10804 a droite)\n"},
+        {"left cut to its header", bon, bon, 54,
+         "\n\nERREUR: Image gauche incomplete: le fichier images_originales/image_g.bmp a 54 octets, son entete en "
+         "annonce 10854\n"},
+        {"left cut inside its header", bon, bon, 40,
+         "\n\nERREUR: Image gauche incomplete: le fichier images_originales/image_g.bmp a 40 octets, moins que "
+         "l'entete d'une image BMP (54 octets)\n"},
+        {"right cut to 10000 bytes", bon, std::vector<uint8_t>(bon.begin(), bon.begin() + 10000), 0,
+         "\n\nERREUR: Image droite incomplete: le fichier images_originales/image_d.bmp a 10000 octets, son entete "
+         "en annonce 10854\n"},
+        {"file-size field beyond the file", taille_annoncee, bon, 0,
+         "\n\nERREUR: Image gauche incomplete: le fichier images_originales/image_g.bmp a 10854 octets, son entete "
+         "en annonce 10954\n"},
+        {"photo of 36 MB", photo, bon, 36000054,
+         "\n\nERREUR: Image gauche trop grande: 4000 x 3000 pixels, 36000054 octets. Les champs de taille de "
+         "l'entete BMP decrivent au plus 16777215 octets et 65535 pixels de cote. Reduire l'image, par exemple a "
+         "2720 x 2040 pixels (68 %)\n"},
+        {"right wider than 65535 pixels", bon, large, 0,
+         "\n\nERREUR: Image droite trop grande: 70000 x 1 pixels, 210054 octets. Les champs de taille de l'entete "
+         "BMP decrivent au plus 16777215 octets et 65535 pixels de cote. Reduire l'image\n"},
+    };
+    for (const Cas& c : cas) {
+        Atelier a;
+        a.ecrire(CHEMIN_IMAGE_G, c.gauche);
+        if (c.taille_gauche) std::filesystem::resize_file(CHEMIN_IMAGE_G, c.taille_gauche);
+        a.ecrire(CHEMIN_IMAGE_D, c.droite);
+        a.ecrire_texte(CHEMIN_DESCRIPTION, "earlier run\n");
+        std::string sortie;
+        EXPECT_EQ(lancer(PROG_ETAPE1, "", sortie), 255) << c.nom;
+        EXPECT_EQ(sortie, BANNIERE_1 + c.sortie + TOUCHE) << c.nom;
+        EXPECT_EQ(a.lire_texte(CHEMIN_DESCRIPTION), "earlier run\n") << c.nom;
+        EXPECT_EQ(nombre_fichiers("tableaux"), 0u) << c.nom;
+    }
+}
+
+// Two images that both carry a 138-byte header are read at their pixels,
+// and the pictures of step 2 carry that header.
+TEST(Etape1, PairWithLongerHeadersGivesTheSameTables) {
+    const int W = 7, H = 5;
+    std::string tables[2];
+    for (int longueur : {54, 138}) {
+        Atelier a;
+        a.ecrire(CHEMIN_IMAGE_G, fabriquer_bmp(W, H, scene(W, H, 0), longueur));
+        a.ecrire(CHEMIN_IMAGE_D, fabriquer_bmp(W, H, scene(W, H, 2), longueur));
+        std::string sortie;
+        ASSERT_EQ(lancer(PROG_ETAPE1, "", sortie), 0) << sortie;
+        ASSERT_EQ(lancer(PROG_ETAPE2, "", sortie), 0) << sortie;
+        for (const char* t : {"tableaux/couleurRg.txt", "tableaux/couleurGd.txt", "tableaux/niveau_gris_g.txt"})
+            tables[longueur == 138] += a.lire_texte(t);
+        const std::vector<uint8_t> gauche = a.lire(CHEMIN_IMAGE_G), grise = a.lire("images_traitees/image_g_niveaux_gris.bmp");
+        ASSERT_EQ(grise.size(), gauche.size());
+        EXPECT_TRUE(std::equal(gauche.begin(), gauche.begin() + longueur, grise.begin())) << longueur;
+    }
+    EXPECT_EQ(tables[0], tables[1]);
+}
+
 // Steps 1 to 3 on a 266-pixel-wide pair: byte 18 of the header is 10.
 TEST(Chaine, Steps1To3WriteEveryFileWithTheRightSizeAndContents) {
     Atelier a;
@@ -110,8 +203,7 @@ TEST(Chaine, Steps1To3WriteEveryFileWithTheRightSizeAndContents) {
     std::string sortie;
     ASSERT_EQ(lancer(PROG_ETAPE1, "", sortie), 0) << sortie;
     ASSERT_EQ(lancer(PROG_ETAPE2, "", sortie), 0) << sortie;
-    const std::string avertissement = "Attention, penser a modifier le caractere 19 de l'entete\n";
-    EXPECT_EQ(sortie, BANNIERE_2 + avertissement + avertissement + avertissement + avertissement + "Fin Partie 2 \n\n");
+    EXPECT_EQ(sortie, BANNIERE_2 + "Fin Partie 2 \n\n");
     ASSERT_EQ(lancer(PROG_ETAPE3, "", sortie), 0) << sortie;
     EXPECT_EQ(sortie, BANNIERE_3 +
                           "lissage image gauche\nLaplacien image gauche\nElargissement des contours\n\n"
@@ -125,11 +217,15 @@ TEST(Chaine, Steps1To3WriteEveryFileWithTheRightSizeAndContents) {
         EXPECT_EQ(table(a, entree.path().string()).size(), n) << entree.path();
     EXPECT_EQ(nombre_fichiers("tableaux"), 6u + 10u + 4u);
     EXPECT_EQ(nombre_fichiers("images_traitees"), 6u + 6u);
+    // The header goes out as the left input has it, its width byte 10 with
+    // it; no pixel byte is 10.
+    const std::vector<uint8_t> entree_g = a.lire(CHEMIN_IMAGE_G);
     for (const auto& entree : std::filesystem::directory_iterator("images_traitees")) {
         const std::vector<uint8_t> f = a.lire(entree.path().string());
         ASSERT_EQ(f.size(), static_cast<size_t>(54 + taille_image)) << entree.path();
-        EXPECT_EQ(f[18], 11) << entree.path();
-        for (size_t i = 0; i < f.size(); ++i) ASSERT_NE(f[i], 10) << entree.path() << " byte " << i;
+        EXPECT_TRUE(std::equal(f.begin(), f.begin() + 54, entree_g.begin())) << entree.path();
+        EXPECT_EQ(f[18], 10) << entree.path();
+        for (size_t i = 54; i < f.size(); ++i) ASSERT_NE(f[i], 10) << entree.path() << " byte " << i;
     }
 
     // The tables agree with the kernels run in this process on the same inputs.
@@ -216,6 +312,21 @@ TEST(Lecteurs, MissingShortOrInvalidInputsStopBeforeWriting) {
          "ERREUR: fichier donnees_images/description.txt absent ou incomplet\n"},
         {"disparite no table", PROG_DISPARITE, "tableaux/disparite.txt", nullptr,
          "ERREUR: fichier tableaux/disparite.txt absent ou incomplet\n"},
+        {"etape2 decimal number", PROG_ETAPE2, "tableaux/couleurGd.txt", "1\n2\n5.0\n4\n5\n6\n7\n8\n9\n",
+         "ERREUR: fichier tableaux/couleurGd.txt, ligne 3: \"5.0\" n'est pas un nombre entier de -2147483648 a "
+         "2147483647\n"},
+        {"etape3 number beyond the int range", PROG_ETAPE3, "tableaux/niveau_gris_d.txt",
+         "1\r\n2\r\n3\r\n4\r\n99999999999\r\n6\r\n7\r\n8\r\n9\r\n",
+         "ERREUR: fichier tableaux/niveau_gris_d.txt, ligne 5: \"99999999999\" n'est pas un nombre entier de "
+         "-2147483648 a 2147483647\n"},
+        {"disparite byte-order mark", PROG_DISPARITE, "tableaux/disparite.txt",
+         "\xEF\xBB\xBF" "1\n2\n3\n4\n5\n6\n7\n8\n9\n",
+         "ERREUR: fichier tableaux/disparite.txt, ligne 1: \"\\xEF\\xBB\\xBF1\" n'est pas un nombre entier de "
+         "-2147483648 a 2147483647\n"},
+        {"etape2 description with a byte-order mark", PROG_ETAPE2, CHEMIN_DESCRIPTION,
+         "\xEF\xBB\xBF" "90\n36\n3\n3\n",
+         "ERREUR: fichier donnees_images/description.txt, ligne 1: \"\\xEF\\xBB\\xBF90\" n'est pas un nombre "
+         "entier de -2147483648 a 2147483647\n"},
     };
     for (const Cas& c : cas) {
         Atelier a;

@@ -3,6 +3,7 @@
 // file as it was, byte for byte, with no temporary file behind.
 #include "atelier.h"
 #include "correlation.h"
+#include "ecrivains.h"
 #include "espace.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -73,50 +75,6 @@ protected:
     static std::string ancien, nouveau;
 };
 std::string Echecs::ancien, Echecs::nouveau;
-
-struct Programme {
-    const char* nom;
-    const char* chemin;
-    std::vector<const char*> sorties;
-};
-
-const Programme ECRIVAINS[] = {
-    {"etape1", PROG_ETAPE1,
-     {CHEMIN_DESCRIPTION, "tableaux/couleurRg.txt", "tableaux/couleurRd.txt", "tableaux/couleurGg.txt",
-      "tableaux/couleurGd.txt", "tableaux/couleurBg.txt", "tableaux/couleurBd.txt"}},
-    {"etape2", PROG_ETAPE2,
-     {"images_traitees/image_g_niveaux_gris.bmp", "images_traitees/image_d_niveaux_gris.bmp",
-      "images_traitees/image_g_niveaux_gris_egalisee.bmp", "images_traitees/image_d_niveaux_gris_egalisee.bmp",
-      "images_traitees/image_g_egalisee.bmp", "images_traitees/image_d_egalisee.bmp", CHEMIN_DESCRIPTION,
-      "tableaux/couleurRg_egalisee.txt", "tableaux/couleurRd_egalisee.txt", "tableaux/couleurGg_egalisee.txt",
-      "tableaux/couleurGd_egalisee.txt", "tableaux/couleurBg_egalisee.txt", "tableaux/couleurBd_egalisee.txt",
-      "tableaux/niveau_gris_g.txt", "tableaux/niveau_gris_egalisee_g.txt", "tableaux/niveau_gris_d.txt",
-      "tableaux/niveau_gris_egalisee_d.txt"}},
-    {"etape3", PROG_ETAPE3,
-     {"images_traitees/image_g_lissee.bmp", "images_traitees/image_d_lissee.bmp",
-      "images_traitees/image_g_contours_fins.bmp", "images_traitees/image_d_contours_fins.bmp",
-      "images_traitees/image_g_contour_large.bmp", "images_traitees/image_d_contour_large.bmp",
-      "tableaux/image_g_contours_large.txt", "tableaux/image_d_contours_large.txt",
-      "tableaux/image_g_contours_large2.txt", "tableaux/image_d_contours_large2.txt"}},
-    {"etape4", PROG_ETAPE4,
-     {"tableaux/disparite.txt", "images_traitees/image_disparite_traitee.bmp",
-      "images_traitees/image_disparite_traitee_gris.bmp"}},
-    {"etape5", PROG_ETAPE5,
-     {"images_traitees/image_contour_plan1.bmp", "images_traitees/image_contour_plan2.bmp",
-      "images_traitees/graphique.bmp"}},
-};
-
-// The state a program meets when it runs again on new inputs: the
-// workspace B, with the program's own outputs still those of run A.
-void preparer(const std::string& racine, const std::string& ancien, const std::string& nouveau,
-              const Programme& p) {
-    copier(nouveau, racine);
-    for (const char* s : p.sorties) {
-        // Step 2 reads the description it writes again; it stays run B's.
-        if (std::string(p.nom) == "etape2" && std::string(s) == CHEMIN_DESCRIPTION) continue;
-        fs::copy_file(fs::path(ancien) / s, fs::path(racine) / s, fs::copy_options::overwrite_existing);
-    }
-}
 
 bool finit_par(const std::string& texte, const std::string& fin) {
     return texte.size() >= fin.size() && texte.compare(texte.size() - fin.size(), fin.size(), fin) == 0;
@@ -245,6 +203,65 @@ TEST_F(Echecs, ADescriptionThatFitsNoImageIsCalledIncoherent) {
             EXPECT_EQ(manifeste(racine), avant) << c.nom << " " << programme;
             fs::remove_all(racine);
         }
+}
+
+// A description coherent in itself but not with the left image (that of
+// another pair, or the image replaced after step 1) would give pictures
+// whose header disagrees with their length.
+TEST_F(Echecs, ADescriptionThatDisagreesWithTheLeftImageIsCalledIncoherent) {
+    for (const char* remplace : {CHEMIN_DESCRIPTION, CHEMIN_IMAGE_G})
+        for (const char* programme : {PROG_ETAPE2, PROG_ETAPE3, PROG_ETAPE4, PROG_ETAPE5}) {
+            const std::string racine = nouveau_dossier("atelier");
+            copier(nouveau, racine);
+            fs::copy_file(fs::path(ancien) / remplace, fs::path(racine) / remplace, fs::copy_options::overwrite_existing);
+            const std::string avant = manifeste(racine);
+            std::string sortie;
+            EXPECT_EQ(lancer_dans(racine, programme, sortie), 255) << remplace << " " << programme;
+            EXPECT_EQ(sortie, "ERREUR: fichier donnees_images/description.txt incoherent\n")
+                << remplace << " " << programme;
+            EXPECT_EQ(manifeste(racine), avant) << remplace << " " << programme;
+            fs::remove_all(racine);
+        }
+}
+
+// Step 1 refuses a named pipe or a directory in place of an input at once,
+// as the other programs do: opening a pipe would wait for a writer forever.
+TEST_F(Echecs, Step1RefusesAPipeOrADirectoryAtOnce) {
+    struct Cas {
+        const char* entree;
+        bool tube;
+        std::string message;
+    };
+    const std::string tube_g = "\n\nERREUR: Image gauche pas un fichier ordinaire (images_originales/image_g.bmp est un "
+                               "tube, un dossier ou un peripherique)\n";
+    const std::string tube_d = "\n\nERREUR: Image droite pas un fichier ordinaire (images_originales/image_d.bmp est un "
+                               "tube, un dossier ou un peripherique)\n";
+    const Cas cas[] = {
+        {CHEMIN_IMAGE_G, true, tube_g},
+        {CHEMIN_IMAGE_D, true, tube_d},
+        {CHEMIN_IMAGE_G, false, tube_g},
+        {CHEMIN_IMAGE_D, false, tube_d},
+    };
+    for (const Cas& c : cas) {
+        const std::string racine = nouveau_dossier("atelier");
+        copier(nouveau, racine);
+        const fs::path chemin = fs::path(racine) / c.entree;
+        fs::remove(chemin);
+        if (c.tube)
+            ASSERT_EQ(mkfifo(chemin.c_str(), 0600), 0);
+        else
+            fs::create_directory(chemin);
+        const std::string avant = manifeste(racine);
+        std::string sortie;
+        // A program that waits is ended after 20 s (status 124).
+        EXPECT_EQ(lancer_dans(racine, (std::string("timeout\" 20 \"") + PROG_ETAPE1).c_str(), sortie), 255)
+            << c.entree << (c.tube ? " pipe" : " directory");
+        EXPECT_EQ(sortie, "                       ETAPE 1\n        Controle des images\n\n" + c.message +
+                              "(appuyer sur une touche pour quitter)")
+            << c.entree;
+        EXPECT_EQ(manifeste(racine), avant) << c.entree;
+        fs::remove_all(racine);
+    }
 }
 
 // ---- Outputs that cannot all be written ----

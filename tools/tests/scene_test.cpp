@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -129,6 +130,31 @@ TEST(Scene, FastMatchingEqualsTheLiteralFormOnTheScene) {
             EXPECT_EQ(d, attendu) << "path " << static_cast<int>(chemin) << " threads " << fils;
         }
     }
+}
+
+// A width of 266 puts a byte of value 10 in every header (byte 18): each
+// picture of every step carries the left image's header unchanged, which
+// picture viewers then read, and step 2 asks the user for no hand edit.
+TEST(Scene, EveryPictureCarriesTheLeftHeaderUnchanged) {
+    Atelier atelier;
+    std::string sortie;
+    char commande[512];
+    std::snprintf(commande, sizeof commande, "%s\" -t 266x100 \"%s\" \"%s", PROG_SCENE, CHEMIN_IMAGE_G, CHEMIN_IMAGE_D);
+    ASSERT_EQ(lancer(commande, "", sortie), 0) << sortie;
+    for (const char* programme : {PROG_ETAPE1, PROG_ETAPE2, PROG_ETAPE3, PROG_ETAPE4, PROG_ETAPE5}) {
+        sortie = lancer_ou_echouer(programme);
+        EXPECT_EQ(sortie.find("Attention"), std::string::npos) << sortie;
+    }
+    const std::vector<uint8_t> gauche = atelier.lire(CHEMIN_IMAGE_G);
+    ASSERT_EQ(gauche[18], 10);
+    int images = 0;
+    for (const auto& e : std::filesystem::directory_iterator("images_traitees")) {
+        const std::vector<uint8_t> image = atelier.lire(e.path().string());
+        ASSERT_EQ(image.size(), gauche.size()) << e.path();
+        EXPECT_TRUE(std::equal(gauche.begin(), gauche.begin() + 54, image.begin())) << e.path();
+        ++images;
+    }
+    EXPECT_EQ(images, 17);
 }
 
 }  // namespace

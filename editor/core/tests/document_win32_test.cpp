@@ -1,5 +1,6 @@
 // Saving on Windows: attributes, read-only and locked files, a file with two
-// names, a move refused at the end, and names outside ASCII.
+// names, a move refused at the end, names outside ASCII, and disks too small
+// or folders too locked for the temporary copy.
 #include "core/document.h"
 
 #include <gtest/gtest.h>
@@ -97,4 +98,53 @@ TEST(DocumentWin32, NamesOutsideAsciiOpenAndSave)
 TEST(DocumentWin32, SystemErrorCodesAreWin32Codes)
 {
     for (int code : {0, 5, 32, 112}) EXPECT_EQ(win32ErrorOf(code), code);
+}
+
+// Saving where the temporary copy cannot be made: on the small disks that
+// small_disks_win32.sh mounts (VANTREL_SMALL_DISKS; skipped without them).
+// Each case starts from a file of `old` bytes and saves `saved` bytes.
+TEST(DocumentWin32SmallDisk, TakesThePathInPlaceForTheSameReasonsAsLinux)
+{
+    const char* disks = std::getenv("VANTREL_SMALL_DISKS");
+    if (!disks) GTEST_SKIP() << "no small disks (run by small_disks_win32.sh)";
+    const std::vector<uint8_t> old600k(600 * 1024, 0x11);
+    std::vector<uint8_t> changed600k = old600k;
+    changed600k[300 * 1024] = 0x22;
+    const std::vector<uint8_t> grown(1200 * 1024, 0x33);
+    struct Case {
+        const char* name;
+        const char* file;            // under VANTREL_SMALL_DISKS
+        std::vector<uint8_t> old;    // empty: the file is there already (04 04 04)
+        std::vector<uint8_t> saved;
+        bool succeeds;
+    } cases[] = {
+        // The copy does not fit beside the old file: the file is rewritten in place.
+        {"copy too large for the disk", "full\\big.bin", old600k, changed600k, true},
+        // No room for another file at all: refused when the copy is created.
+        {"no room for a new file", "inodes\\only.bin", {1, 2, 3}, {4, 5, 6, 7}, true},
+        // A folder that refuses new files (access denied), on a disk that cannot reserve room.
+        {"folder refuses new files", "ext2\\locked\\open.bin", {}, {1, 2}, true},
+        // In place, but the growth does not fit either: "DISK FULL!" and the old file whole.
+        {"growth does not fit in place", "full\\big.bin", old600k, grown, false},
+    };
+    for (const Case& c : cases) {
+        const std::string path = std::string(disks) + "\\" + c.file;
+        const std::vector<uint8_t> before = c.old.empty() ? std::vector<uint8_t>{4, 4, 4} : c.old;
+        if (!c.old.empty()) writeBytes(path, c.old);
+        ASSERT_EQ(readBytes(path), before) << c.name;
+        Document doc;
+        fill(doc, c.saved);
+        Notice notice;
+        const bool saved = saveDocument(doc, path, notice);
+        EXPECT_EQ(saved, c.succeeds) << c.name << ": " << notice.text;
+        EXPECT_EQ(readBytes(path), c.succeeds ? c.saved : before) << c.name;
+        if (!c.succeeds) {
+            EXPECT_EQ(notice.text, "DISK FULL!") << c.name;
+            EXPECT_EQ(notice.caption, "VANtrel File Error") << c.name;
+        }
+        // No temporary copy is left beside the file.
+        const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+        EXPECT_EQ(entriesIn(folder), 1u) << c.name;
+        if (!c.old.empty()) DeleteFileW(widen(path).c_str());
+    }
 }

@@ -130,20 +130,27 @@ void clientSize(int& width, int& height)
     height = hl().clientHeight;
 }
 
+namespace {
+
+int horizontalBarHeight() { return hl().hShown ? headlessScrollBarWidth : 0; }
+
+} // namespace
+
 void windowRect(int& x, int& y, int& width, int& height)
 {
     Headless& h = hl();
     x = h.x;
     y = h.y;
     width = h.clientWidth + headlessFrameWidth + headlessScrollBarWidth;
-    height = h.clientHeight + headlessFrameHeight;
+    height = h.clientHeight + headlessFrameHeight + horizontalBarHeight();
 }
 
 void moveWindow(int x, int y, int width, int height)
 {
     hl().x = x;
     hl().y = y;
-    resizeSurface(width - headlessFrameWidth - headlessScrollBarWidth, height - headlessFrameHeight);
+    resizeSurface(width - headlessFrameWidth - headlessScrollBarWidth,
+                  height - headlessFrameHeight - horizontalBarHeight());
     post(PostedSize);
 }
 
@@ -154,6 +161,17 @@ void setClientSize(int width, int height)
 }
 
 int scrollBarWidth() { return headlessScrollBarWidth; }
+
+int screenPixelsPerInch() { return hl().pixelsPerInch; }
+
+void screenWorkArea(int& x, int& y, int& width, int& height)
+{
+    Headless& h = hl();
+    x = h.areaX;
+    y = h.areaY;
+    width = h.areaWidth;
+    height = h.areaHeight;
+}
 
 void postSizeEvent() { post(PostedSize); }
 void postCloseEvent() { post(PostedClose); }
@@ -218,6 +236,21 @@ void setScrollRange(int minimum, int maximum)
 void setScrollPos(int position)
 {
     hl().scrollPos = std::clamp(position, hl().scrollMin, hl().scrollMax);
+}
+
+// The bar appears below the client area, which loses its height, and goes
+// away giving it back; either way a size change follows.
+void setHorizontalScroll(int range, int page, int position)
+{
+    Headless& h = hl();
+    h.hRange = range;
+    h.hPage = page;
+    h.hPos = position;
+    const bool shown = range > page;
+    if (shown == h.hShown) return;
+    h.hShown = shown;
+    resizeSurface(h.clientWidth, h.clientHeight + (shown ? -headlessScrollBarWidth : headlessScrollBarWidth));
+    post(PostedSize);
 }
 
 void createValueBox(int id, FontId font)
@@ -325,6 +358,17 @@ void headlessSetFontMetrics(FontId font, int charWidth, int lineHeight)
     hl().metrics[font == FontOem ? FontOem : FontAnsi] = Metrics{charWidth, lineHeight};
 }
 
+void headlessSetPixelsPerInch(int pixelsPerInch) { hl().pixelsPerInch = pixelsPerInch; }
+
+void headlessSetWorkArea(int x, int y, int width, int height)
+{
+    Headless& h = hl();
+    h.areaX = x;
+    h.areaY = y;
+    h.areaWidth = width;
+    h.areaHeight = height;
+}
+
 void headlessEchoMessages(FILE* out) { hl().echo = out; }
 void headlessSetDriver(std::function<void()> driver) { hl().driver = std::move(driver); }
 
@@ -342,6 +386,13 @@ const std::vector<RecordedMessage>& recordedMessages() { return hl().messages; }
 const std::vector<BeepKind>& recordedBeeps() { return hl().beeps; }
 const std::vector<RecordedChooser>& recordedChoosers() { return hl().choosers; }
 const std::vector<std::string>& recordedDialogs() { return hl().dialogs; }
+bool recordedDialogTemplate(const std::string& name, DialogTemplate& dialogTemplate)
+{
+    auto it = hl().templates.find(name);
+    if (it == hl().templates.end()) return false;
+    dialogTemplate = it->second;
+    return true;
+}
 bool openedDialogItem(int item, std::string& text, bool& checked)
 {
     auto it = hl().openedItems.find(item);
@@ -381,6 +432,14 @@ bool headlessWindowExists() { return hl().exists; }
 std::string headlessCaption() { return hl().caption; }
 bool headlessMinimised() { return hl().minimised; }
 int headlessScrollPos() { return hl().scrollPos; }
+bool headlessHorizontalScroll(int& range, int& page, int& position)
+{
+    range = hl().hRange;
+    page = hl().hPage;
+    position = hl().hPos;
+    return hl().hShown;
+}
+void headlessWindowRect(int& x, int& y, int& width, int& height) { windowRect(x, y, width, height); }
 void headlessScrollRange(int& minimum, int& maximum)
 {
     minimum = hl().scrollMin;

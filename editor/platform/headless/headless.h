@@ -23,6 +23,10 @@ void headlessSetFontMetrics(FontId font, int charWidth, int lineHeight);
 constexpr int headlessFrameWidth = 8;
 constexpr int headlessFrameHeight = 46;
 constexpr int headlessScrollBarWidth = 16;
+// The display's pixels per inch (96 after a reset) and its work area (after
+// a reset 16384 × 16384 at 0, 0: any window fits).
+void headlessSetPixelsPerInch(int pixelsPerInch);
+void headlessSetWorkArea(int x, int y, int width, int height);
 // Message boxes are also printed here, one line each: the caption, ": ", and
 // the text with its line breaks written as \n. Null: not printed.
 void headlessEchoMessages(FILE* out);
@@ -88,6 +92,8 @@ const std::vector<RecordedMessage>& recordedMessages();
 const std::vector<BeepKind>& recordedBeeps();
 const std::vector<RecordedChooser>& recordedChoosers();
 const std::vector<std::string>& recordedDialogs(); // template names in opening order
+// The template a dialog of that name was last opened with; false when none was.
+bool recordedDialogTemplate(const std::string& name, DialogTemplate& dialogTemplate);
 // The controls that had the focus in the last dialog, from its first focus on,
 // one entry per focus change.
 const std::vector<int>& recordedDialogFocus();
@@ -111,6 +117,11 @@ bool headlessWindowExists();
 std::string headlessCaption();
 bool headlessMinimised();
 int headlessScrollPos();
+// The horizontal scroll bar: true while it is shown (it then takes
+// headlessScrollBarWidth pixels below the client area), with what it was given.
+bool headlessHorizontalScroll(int& range, int& page, int& position);
+// The outer rectangle of the window.
+void headlessWindowRect(int& x, int& y, int& width, int& height);
 void headlessScrollRange(int& minimum, int& maximum);
 bool menuItemChecked(int command);
 bool menuItemEnabled(int command);
@@ -159,6 +170,7 @@ void clickAt(MouseButton button, int x, int y, unsigned modifiers = 0);
 // A click in the middle of a character cell (geometry of screenCell).
 void clickCell(MouseButton button, int column, int row, unsigned modifiers = 0);
 void scrollBar(int code, int thumb = 0);
+void scrollHorizontally(int code, int thumb = 0);
 void resizeClient(int width, int height);
 void minimiseWindow();
 void restoreWindow();

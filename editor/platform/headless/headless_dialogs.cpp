@@ -262,6 +262,7 @@ int runDialog(const DialogTemplate& dialogTemplate, DialogProc proc, void* conte
 {
     Headless& h = hl();
     h.dialogs.push_back(dialogTemplate.name);
+    h.templates[dialogTemplate.name] = dialogTemplate;
     Dialog dialog;
     dialog.source = &dialogTemplate;
     for (const DialogControl& control : dialogTemplate.controls) {

@@ -83,6 +83,13 @@ void scrollBar(int code, int thumb)
     processEvents();
 }
 
+void scrollHorizontally(int code, int thumb)
+{
+    if (!hl().exists) return;
+    onHorizontalScroll(code, thumb);
+    processEvents();
+}
+
 void resizeClient(int width, int height)
 {
     if (!hl().exists) return;

@@ -50,6 +50,7 @@ struct Headless {
     std::vector<BeepKind> beeps;
     std::vector<RecordedChooser> choosers;
     std::vector<std::string> dialogs;
+    std::map<std::string, DialogTemplate> templates; // the last opened of each name
     std::vector<int> dialogFocus;
     std::map<int, std::pair<std::string, bool>> openedItems;
     std::vector<std::string> problems;
@@ -63,6 +64,10 @@ struct Headless {
     std::string caption;
     int x = 0, y = 0, clientWidth = 0, clientHeight = 0;
     int scrollMin = 0, scrollMax = 100, scrollPos = 0;
+    int hRange = 0, hPage = 0, hPos = 0;
+    bool hShown = false; // the horizontal scroll bar, below the client area
+    int pixelsPerInch = 96;
+    int areaX = 0, areaY = 0, areaWidth = 16384, areaHeight = 16384;
     std::vector<MenuEntry> menu;
     std::map<int, bool> checked;
     std::map<int, bool> enabled;

@@ -180,21 +180,27 @@ private:
     Dialog* d_;
 };
 
-// Dialog units: a quarter of the dialog font's average character width
-// horizontally and an eighth of its height vertically.
+// Dialog units, as Windows converts them for a dialog template with its own
+// font: a quarter of the average width of the 52 letters, rounded to whole
+// pixels, horizontally, and an eighth of the font's height vertically, each
+// product rounded to the nearest pixel.
 struct DialogUnits {
-    double x, y;
+    int x, y; // the base units: average character width and height in pixels
 };
 
 DialogUnits dialogUnits(const QFont& font) {
     QFontMetrics fm(font);
-    const QString sample = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    const double avg = fm.horizontalAdvance(sample) / 52.0;
-    return {avg / 4.0, fm.height() / 8.0};
+    const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    return {(fm.horizontalAdvance(letters) / 26 + 1) / 2, fm.height()};
+}
+
+int mulDiv(int value, int numerator, int denominator) {
+    const long long product = static_cast<long long>(value) * numerator;
+    return static_cast<int>((product + (product >= 0 ? denominator / 2 : -denominator / 2)) / denominator);
 }
 
 QRect toPixels(const DialogUnits& u, int x, int y, int w, int h) {
-    return QRect(qRound(x * u.x), qRound(y * u.y), qRound(w * u.x), qRound(h * u.y));
+    return QRect(mulDiv(x, u.x, 4), mulDiv(y, u.y, 8), mulDiv(w, u.x, 4), mulDiv(h, u.y, 8));
 }
 
 QWidget* itemWidget(Dialog* d, int item) {
@@ -270,7 +276,7 @@ int runDialog(const DialogTemplate& t, DialogProc proc, void* context) {
     font.setPixelSize(11);
     window.setFont(font);
     const DialogUnits u = dialogUnits(font);
-    window.setFixedSize(qRound(t.width * u.x), qRound(t.height * u.y));
+    window.setFixedSize(mulDiv(t.width, u.x, 4), mulDiv(t.height, u.y, 8));
 
     std::vector<int> currentGroup;
     bool lastWasRadio = false;
@@ -343,12 +349,15 @@ int runDialog(const DialogTemplate& t, DialogProc proc, void* context) {
                              [&d, id](int) { sendCommand(&d, id); });
             w = b;
             // A drop list's template height includes its open list; the box itself is one line.
-            w->setGeometry(r.x(), r.y(), r.width(), std::min(r.height(), qRound(14 * u.y)));
+            w->setGeometry(r.x(), r.y(), r.width(), std::min(r.height(), mulDiv(14, u.y, 8)));
             break;
         }
         case ControlIcon: {
+            // The icon at the control's own size (the largest square it holds), in its middle.
             auto* l = new QLabel(&window);
-            l->setPixmap(QApplication::windowIcon().pixmap(32, 32));
+            const int side = std::min(r.width(), r.height());
+            l->setPixmap(QApplication::windowIcon().pixmap(side, side));
+            l->setAlignment(Qt::AlignCenter);
             w = l;
             break;
         }

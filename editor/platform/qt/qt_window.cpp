@@ -4,20 +4,23 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSessionManager>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
+#include <cmath>
 #include <cstdlib>
 #include <map>
 
@@ -35,8 +38,10 @@ struct QtState {
     QPointer<MainWindow> window;
     Surface* surface = nullptr;
     QScrollBar* scrollBar = nullptr;
+    QScrollBar* hScrollBar = nullptr;
     CellFont fonts[2];
     bool fontsMade = false;
+    qreal fontScale = 1; // the device pixel ratio the fonts were made for
     int selected = 0; // index into fonts: 0 OEM, 1 ANSI
     std::map<int, QLineEdit*> boxes;
     std::map<int, QAction*> actions;
@@ -58,13 +63,27 @@ QStyle* scrollBarStyle() {
     return style;
 }
 
+// The layer's pixels are the display's own (device pixels): on a display
+// scaled to 200 % the window has twice as many of them, and the fonts' cells
+// are drawn at twice the size, sharp. Qt's widgets count in logical pixels.
+qreal pixelRatio();
+
+int toDevice(qreal logical) { return static_cast<int>(std::lround(logical * pixelRatio())); }
+int toLogical(int device) { return static_cast<int>(std::ceil(device / pixelRatio() - 1e-9)); }
+
+// The OEM font stands for the small terminal font of Windows, the ANSI font
+// for its slightly larger fixed font; their sizes in logical pixels.
+constexpr int fontPixelSizes[2] = {13, 14};
+
 void makeFonts() {
     QtState& s = qt();
-    if (s.fontsMade) return;
-    // The OEM font stands for the small terminal font of Windows,
-    // the ANSI font for its slightly larger fixed font.
-    s.fonts[0] = makeCellFont(QStringLiteral("DejaVu Sans Mono"), 13, CodePage::Oem437);
-    s.fonts[1] = makeCellFont(QStringLiteral("DejaVu Sans Mono"), 14, CodePage::Ansi1252);
+    const qreal scale = pixelRatio();
+    if (s.fontsMade && scale == s.fontScale) return;
+    s.fonts[0] = makeCellFont(QStringLiteral("DejaVu Sans Mono"),
+                              static_cast<int>(std::lround(fontPixelSizes[0] * scale)), CodePage::Oem437);
+    s.fonts[1] = makeCellFont(QStringLiteral("DejaVu Sans Mono"),
+                              static_cast<int>(std::lround(fontPixelSizes[1] * scale)), CodePage::Ansi1252);
+    s.fontScale = scale;
     s.fontsMade = true;
 }
 
@@ -182,8 +201,8 @@ protected:
         if (e->modifiers() & Qt::ShiftModifier) mods |= ModShift;
         if (e->modifiers() & Qt::ControlModifier) mods |= ModCtrl;
         if (e->modifiers() & Qt::AltModifier) mods |= ModAlt;
-        const QPoint p = e->position().toPoint();
-        onMouse(button, p.x(), p.y(), mods);
+        const QPointF p = e->position() * pixelRatio();
+        onMouse(button, static_cast<int>(p.x()), static_cast<int>(p.y()), mods);
     }
     void wheelEvent(QWheelEvent* e) override {
         // One row per notch, as the scroll bar's arrows do.
@@ -215,6 +234,12 @@ protected:
     bool focusNextPrevChild(bool) override { return false; }
 };
 
+qreal pixelRatio() {
+    QtState& s = qt();
+    if (s.window) return s.window->devicePixelRatioF();
+    return qApp->devicePixelRatio();
+}
+
 // After the shell has let the window go: no drawing reaches it any more and it
 // is deleted once the current event is done.
 void forgetWindow() {
@@ -222,6 +247,7 @@ void forgetWindow() {
     s.destroyed = true;
     s.surface = nullptr;
     s.scrollBar = nullptr;
+    s.hScrollBar = nullptr;
     s.boxes.clear();
     s.actions.clear();
     s.checked.clear();
@@ -306,9 +332,7 @@ private:
 };
 
 // Scroll-bar actions become the scroll codes of the window procedure.
-void onScrollAction(int action) {
-    QtState& s = qt();
-    QScrollBar* bar = s.scrollBar;
+void onScrollAction(QScrollBar* bar, int action, void (*handler)(int, int)) {
     int code = -1;
     switch (action) {
     case QAbstractSlider::SliderSingleStepSub: code = ScrollLineUp; break;
@@ -323,7 +347,31 @@ void onScrollAction(int action) {
     const int thumb = bar->sliderPosition();
     // The window procedure sets the position itself; undo Qt's own step.
     bar->setSliderPosition(bar->value());
-    onScroll(code, thumb);
+    handler(code, thumb);
+}
+
+QScrollBar* makeScrollBar(Qt::Orientation orientation, QWidget* parent, void (*handler)(int, int)) {
+    auto* bar = new QScrollBar(orientation, parent);
+    bar->setFocusPolicy(Qt::NoFocus);
+    // The classic style gives the bar its arrows and a raised thumb, which
+    // the flat default style draws almost white on white.
+    if (QStyle* classic = scrollBarStyle()) bar->setStyle(classic);
+    QObject::connect(bar, &QAbstractSlider::actionTriggered, bar,
+                     [bar, handler](int action) { onScrollAction(bar, action, handler); });
+    QObject::connect(bar, &QAbstractSlider::sliderReleased, bar, [bar, handler] {
+        handler(ScrollThumbPosition, bar->sliderPosition());
+        handler(ScrollEnd, 0);
+    });
+    return bar;
+}
+
+// A window moved to a screen of another scale: fonts, surface and layout anew.
+void screenChanged() {
+    QtState& s = qt();
+    if (!s.window || s.destroyed || pixelRatio() == s.fontScale) return;
+    makeFonts();
+    if (s.surface) s.surface->fontsChanged();
+    queueSize(currentSizeKind());
 }
 
 void buildMenus(QMainWindow* window, const MenuEntry* menu, int count) {
@@ -378,12 +426,12 @@ bool createMainWindow(const WindowSetup& setup) {
     window->setWindowIcon(QApplication::windowIcon());
     buildMenus(window, setup.menu, setup.menuCount);
 
-    // The client area is the drawing surface; the scroll bar sits beside it,
-    // outside the client area as a window's own scroll bar does.
+    // The client area is the drawing surface; the scroll bars sit beside and
+    // below it, outside the client area as a window's own scroll bars do.
     auto* central = new QWidget(window);
-    auto* row = new QHBoxLayout(central);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    auto* grid = new QGridLayout(central);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
     s.surface = new Surface(central);
     s.surface->setAutoFillBackground(false);
     s.surface->setMinimumSize(1, 1);
@@ -391,22 +439,18 @@ bool createMainWindow(const WindowSetup& setup) {
     s.surface->onPaint = [] { onPaint(); };
     s.surface->onResized = [] { queueSize(currentSizeKind()); };
     s.surface->beforePaint = [] { flushQueuedSize(); };
-    s.scrollBar = new QScrollBar(Qt::Vertical, central);
-    s.scrollBar->setFocusPolicy(Qt::NoFocus);
-    // The classic style gives the bar its arrows and a raised thumb, which
-    // the flat default style draws almost white on white.
-    if (QStyle* classic = scrollBarStyle()) s.scrollBar->setStyle(classic);
+    s.scrollBar = makeScrollBar(Qt::Vertical, central, onScroll);
     s.scrollBar->setRange(0, 10000);
     // A page step only gives the thumb a visible length: the window procedure
     // moves by pages itself and sets the position.
     s.scrollBar->setPageStep(400);
-    QObject::connect(s.scrollBar, &QAbstractSlider::actionTriggered, s.scrollBar, onScrollAction);
-    QObject::connect(s.scrollBar, &QAbstractSlider::sliderReleased, s.scrollBar, [] {
-        onScroll(ScrollThumbPosition, qt().scrollBar->sliderPosition());
-        onScroll(ScrollEnd, 0);
-    });
-    row->addWidget(s.surface, 1);
-    row->addWidget(s.scrollBar, 0);
+    s.hScrollBar = makeScrollBar(Qt::Horizontal, central, onHorizontalScroll);
+    s.hScrollBar->hide();
+    grid->addWidget(s.surface, 0, 0);
+    grid->addWidget(s.scrollBar, 0, 1);
+    grid->addWidget(s.hScrollBar, 1, 0);
+    grid->setRowStretch(0, 1);
+    grid->setColumnStretch(0, 1);
     window->setCentralWidget(central);
 
     static KeyRouter* router = nullptr;
@@ -425,10 +469,12 @@ bool createMainWindow(const WindowSetup& setup) {
         forgetWindow();
     });
 
-    window->move(setup.x, setup.y);
-    window->resize(setup.width, setup.height);
+    window->move(toLogical(setup.x), toLogical(setup.y));
+    window->resize(toLogical(setup.width), toLogical(setup.height));
     onCreate();
     window->show();
+    if (QWindow* handle = window->windowHandle())
+        QObject::connect(handle, &QWindow::screenChanged, window, [](QScreen*) { screenChanged(); });
     window->activateWindow();
     s.surface->setFocus();
     // The first size reaches the shell before createMainWindow returns.
@@ -453,36 +499,64 @@ void setWindowCaption(const std::string& caption) {
 
 void clientSize(int& width, int& height) {
     QtState& s = qt();
-    width = s.surface ? s.surface->width() : 0;
-    height = s.surface ? s.surface->height() : 0;
+    const QSize size = s.surface ? s.surface->deviceSize() : QSize(0, 0);
+    width = size.width();
+    height = size.height();
 }
 
 void windowRect(int& x, int& y, int& width, int& height) {
     QtState& s = qt();
     if (!s.window) { x = y = width = height = 0; return; }
     const QRect r = s.window->frameGeometry();
-    x = r.x(); y = r.y(); width = r.width(); height = r.height();
+    x = toDevice(r.x()); y = toDevice(r.y()); width = toDevice(r.width()); height = toDevice(r.height());
 }
 
 void moveWindow(int x, int y, int width, int height) {
     QtState& s = qt();
     if (!s.window) return;
     const QRect frame = s.window->frameGeometry(), inner = s.window->geometry();
-    s.window->move(x, y);
-    s.window->resize(std::max(1, width - (frame.width() - inner.width())),
-                     std::max(1, height - (frame.height() - inner.height())));
+    s.window->move(toLogical(x), toLogical(y));
+    s.window->resize(std::max(1, toLogical(width) - (frame.width() - inner.width())),
+                     std::max(1, toLogical(height) - (frame.height() - inner.height())));
 }
 
 void setClientSize(int width, int height) {
     QtState& s = qt();
     if (!s.window || !s.surface) return;
     const QSize extra = s.window->size() - s.surface->size();
-    s.window->resize(std::max(1, width + extra.width()), std::max(1, height + extra.height()));
+    s.window->resize(std::max(1, toLogical(width) + extra.width()), std::max(1, toLogical(height) + extra.height()));
 }
 
 int scrollBarWidth() {
     QStyle* style = scrollBarStyle();
-    return (style ? style : QApplication::style())->pixelMetric(QStyle::PM_ScrollBarExtent);
+    return toDevice((style ? style : QApplication::style())->pixelMetric(QStyle::PM_ScrollBarExtent));
+}
+
+int screenPixelsPerInch() { return static_cast<int>(std::lround(96 * pixelRatio())); }
+
+void screenWorkArea(int& x, int& y, int& width, int& height) {
+    QtState& s = qt();
+    QScreen* screen = s.window ? s.window->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 16384, 16384);
+    x = toDevice(area.x()); y = toDevice(area.y()); width = toDevice(area.width()); height = toDevice(area.height());
+}
+
+void setHorizontalScroll(int range, int page, int position) {
+    QtState& s = qt();
+    QScrollBar* bar = s.hScrollBar;
+    if (!bar) return;
+    const bool shown = range > page;
+    bar->setRange(0, std::max(0, range - page));
+    bar->setPageStep(std::max(1, page));
+    bar->setSingleStep(std::max(1, s.fonts[s.selected].charWidth));
+    bar->setValue(position);
+    bar->setSliderPosition(position);
+    if (shown == bar->isVisible()) return;
+    bar->setVisible(shown);
+    // The surface takes its new height at once, as a window's client area
+    // does when its scroll bar comes or goes; the size change follows.
+    if (QWidget* central = s.window ? s.window->centralWidget() : nullptr)
+        if (central->layout()) central->layout()->activate();
 }
 
 void postSizeEvent() { queueSize(SizeRestored); }
@@ -541,7 +615,11 @@ void createValueBox(int id, FontId font) {
     makeFonts();
     auto* box = new QLineEdit(s.surface);
     box->setObjectName(QStringLiteral("valueBox%1").arg(id));
-    box->setFont(s.fonts[font == FontOem ? 0 : 1].font);
+    // The box is a widget: its font in logical pixels, which Qt scales itself.
+    const int index = font == FontOem ? 0 : 1;
+    QFont boxFont = s.fonts[index].font;
+    boxFont.setPixelSize(fontPixelSizes[index]);
+    box->setFont(boxFont);
     box->setFrame(true);
     box->setTextMargins(1, 0, 1, 0);
     box->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid black; padding: 0px; background: white; color: black; }"));
@@ -552,7 +630,9 @@ void createValueBox(int id, FontId font) {
 
 void placeValueBox(int id, int x, int y, int width, int height) {
     auto it = qt().boxes.find(id);
-    if (it != qt().boxes.end()) it->second->setGeometry(x, y, width, height);
+    const qreal ratio = pixelRatio();
+    if (it != qt().boxes.end())
+        it->second->setGeometry(QRectF(x / ratio, y / ratio, width / ratio, height / ratio).toAlignedRect());
 }
 
 void setValueBoxText(int id, const std::string& text) {

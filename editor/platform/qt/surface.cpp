@@ -122,8 +122,22 @@ SurfaceWidget::SurfaceWidget(QWidget* parent) : QWidget(parent) {
     image_.fill(Qt::white);
 }
 
+QSize SurfaceWidget::deviceSize() const {
+    const qreal ratio = devicePixelRatioF();
+    return QSize(static_cast<int>(std::lround(width() * ratio)), static_cast<int>(std::lround(height() * ratio)))
+        .expandedTo(QSize(1, 1));
+}
+
+void SurfaceWidget::fontsChanged() {
+    cache_.clear();
+    resizeEvent(nullptr);
+}
+
+// r is in the image's pixels; the widget updates the logical pixels over them.
 void SurfaceWidget::changed(const QRect& r) {
-    if (!painting_) update(r);
+    if (painting_) return;
+    const qreal ratio = devicePixelRatioF();
+    update(QRectF(r.x() / ratio, r.y() / ratio, r.width() / ratio, r.height() / ratio).toAlignedRect());
 }
 
 void SurfaceWidget::drawCells(int x, int y, const uint8_t* text, size_t n, int fontIndex,
@@ -189,12 +203,15 @@ void SurfaceWidget::paintEvent(QPaintEvent* event) {
         painting_ = false;
         area = rect();
     }
+    // One pixel of the image to each pixel of the display.
+    const qreal ratio = devicePixelRatioF();
+    const QRectF source(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio);
     QPainter p(this);
-    p.drawImage(area.topLeft(), image_, area);
+    p.drawImage(QRectF(area), image_, source);
 }
 
 void SurfaceWidget::resizeEvent(QResizeEvent*) {
-    const QSize s = size().expandedTo(QSize(1, 1));
+    const QSize s = deviceSize();
     if (s != image_.size()) {
         QImage bigger(s, QImage::Format_RGB32);
         bigger.fill(Qt::white);

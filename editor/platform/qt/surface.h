@@ -1,7 +1,9 @@
 // The off-screen image the main window draws into. Text, lines, fills and
 // copies go to the image at any time, as on a window's device context; the
 // widget only shows the image, so partial redraws and one-row scrolls change
-// just the pixels they name.
+// just the pixels they name. The image has the display's own pixels (twice
+// the widget's logical size on a display scaled to 200 %), and so do the
+// coordinates of the drawing calls.
 #pragma once
 
 #include <QFont>
@@ -51,6 +53,10 @@ public:
     explicit SurfaceWidget(QWidget* parent = nullptr);
 
     QImage& image() { return image_; }
+    // The widget's size in the display's pixels: the image's size.
+    QSize deviceSize() const;
+    // The cell fonts were made anew (another display scale): cached cells go.
+    void fontsChanged();
 
     // Draws the bytes one per character cell from the top-left pixel (x, y) on a
     // solid background.

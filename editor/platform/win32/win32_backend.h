@@ -18,7 +18,11 @@ struct Win32State {
     HACCEL mainAccel = nullptr; // the main window has the focus
     HACCEL editAccel = nullptr; // a value box has it
     HFONT fonts[2] = {};        // OEM, ANSI
+    int fontDpi = 0;            // the pixels per inch the fonts were made for
+    bool insideSize = false;    // onSize is running: a nested size change waits
+    int pendingSize = -1;       // the kind of a size change that waited
     int selected = 1;           // index into fonts
+    int boxFont = 1;            // the font the value boxes were made with
     HDC paintDc = nullptr;      // the paint context while onPaint runs
     bool waitCursor = false;
     HWND dialogs[16] = {};      // open modal dialogs, innermost last
@@ -26,6 +30,9 @@ struct Win32State {
 };
 
 Win32State& win32();
+
+// Pixels per inch of the main window's monitor (the main screen's before it exists).
+int windowDpi();
 
 // The owner for a modal box or dialog: the innermost open dialog, else the
 // main window (none when `owned` is false).

@@ -39,7 +39,15 @@ bool runChooser(const FileChooser& chooser, bool save, std::string& path, std::s
     filter += chooser.filterPattern;
     filter.append(2, '\0');
     std::vector<char> file(4096, '\0'), fileTitle(1024, '\0');
-    if (save) path.copy(file.data(), file.size() - 1);
+    std::string folder = chooser.initialFolder;
+    if (save && !path.empty()) {
+        // The save chooser offers the current name in its folder, as the
+        // dialog shows a name only in its name box.
+        const size_t slash = path.find_last_of("\\/");
+        const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        if (slash != std::string::npos) folder = path.substr(0, slash == 2 && path[1] == ':' ? 3 : slash);
+        name.copy(file.data(), file.size() - 1);
+    }
     OPENFILENAMEA ofn{};
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = modalOwner(true);
@@ -49,7 +57,7 @@ bool runChooser(const FileChooser& chooser, bool save, std::string& path, std::s
     ofn.nMaxFile = DWORD(file.size());
     ofn.lpstrFileTitle = fileTitle.data();
     ofn.nMaxFileTitle = DWORD(fileTitle.size());
-    ofn.lpstrInitialDir = chooser.initialFolder.empty() ? nullptr : chooser.initialFolder.c_str();
+    ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
     ofn.lpstrTitle = chooser.caption.c_str();
     ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
     if (chooser.mustExist) ofn.Flags |= OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
@@ -81,6 +89,7 @@ struct Dialog {
     DialogProc proc = nullptr;
     void* context = nullptr;
     HFONT largeFont = nullptr;
+    std::vector<HICON> icons; // loaded for the icon controls, freed with the dialog
     bool focusSet = false; // the procedure chose the first focus itself
 };
 
@@ -107,7 +116,8 @@ ControlClass controlClass(ControlKind kind)
     case ControlRadio: return {AtomButton, BS_AUTORADIOBUTTON};
     case ControlCheckBox: return {AtomButton, BS_AUTOCHECKBOX};
     case ControlDropList: return {AtomComboBox, CBS_DROPDOWNLIST | WS_VSCROLL};
-    case ControlIcon: return {AtomStatic, SS_ICON};
+    // The control keeps its size; the icon, loaded at that size, sits in its middle.
+    case ControlIcon: return {AtomStatic, SS_ICON | SS_REALSIZECONTROL | SS_CENTERIMAGE};
     }
     return {AtomStatic, SS_LEFT};
 }
@@ -186,6 +196,29 @@ ControlKind kindOf(const Dialog* d, int item)
     return ControlButton; // IDOK and IDCANCEL sent by the dialog manager
 }
 
+// Each icon control shows the program's icon drawn at the control's own size
+// (the largest square it holds), so that it is neither cut nor blurred, and
+// the controls it overlaps (the About box's version line) leave it whole.
+void showIcons(Dialog* d)
+{
+    for (const DialogControl& c : d->source->controls) {
+        if (c.kind != ControlIcon) continue;
+        HWND control = GetDlgItem(d->window, c.id);
+        RECT r, place, other, both;
+        if (!control || !GetClientRect(control, &r) || !GetWindowRect(control, &place)) continue;
+        const int side = r.right < r.bottom ? r.right : r.bottom;
+        HANDLE icon = LoadImageA(GetModuleHandleW(nullptr), c.text, IMAGE_ICON, side, side, LR_DEFAULTCOLOR);
+        if (icon) d->icons.push_back(HICON(icon));
+        if (icon) SendMessageW(control, STM_SETICON, WPARAM(icon), 0);
+        SetWindowPos(control, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        for (HWND sibling = GetWindow(d->window, GW_CHILD); sibling; sibling = GetWindow(sibling, GW_HWNDNEXT)) {
+            if (sibling == control || !GetWindowRect(sibling, &other) || !IntersectRect(&both, &place, &other))
+                continue;
+            SetWindowLongPtrW(sibling, GWL_STYLE, GetWindowLongPtrW(sibling, GWL_STYLE) | WS_CLIPSIBLINGS);
+        }
+    }
+}
+
 // A dialog opens over the middle of its owner (the screen's when it has none).
 void centreOnOwner(HWND dialog)
 {
@@ -209,6 +242,7 @@ INT_PTR CALLBACK dialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         Win32State& s = win32();
         if (s.dialogCount < int(sizeof s.dialogs / sizeof s.dialogs[0])) s.dialogs[s.dialogCount++] = hwnd;
         centreOnOwner(hwnd);
+        showIcons(d);
         if (d->proc) d->proc(d, DialogInit, 0, d->context);
         // TRUE: the dialog manager gives the focus to the first tab stop.
         return d->focusSet ? FALSE : TRUE;
@@ -255,6 +289,7 @@ int runDialog(const DialogTemplate& dialogTemplate, DialogProc proc, void* conte
                                              reinterpret_cast<const DLGTEMPLATE*>(words.data()),
                                              modalOwner(true), dialogProc, LPARAM(&d));
     if (d.largeFont) DeleteObject(d.largeFont);
+    for (HICON icon : d.icons) DestroyIcon(icon);
     return int(result);
 }
 

@@ -16,6 +16,29 @@ Win32State& win32()
     return state;
 }
 
+namespace {
+
+// Calls of Windows 10 and later, looked up so that older systems still run
+// the program (at the system's DPI).
+template <typename Function> Function user32Call(const char* name)
+{
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+}
+
+} // namespace
+
+int windowDpi()
+{
+    static const auto forWindow = user32Call<UINT(WINAPI*)(HWND)>("GetDpiForWindow");
+    if (win32().window && forWindow) {
+        if (const UINT dpi = forWindow(win32().window)) return int(dpi);
+    }
+    HDC screen = GetDC(nullptr);
+    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
+    if (screen) ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : 96;
+}
+
 HWND modalOwner(bool owned)
 {
     Win32State& s = win32();
@@ -122,17 +145,69 @@ HMENU buildMenu(const MenuEntry* menu, int count)
     return bar;
 }
 
-// Logical fonts made from the stock OEM and ANSI fixed fonts.
+// Logical fonts made from the stock OEM and ANSI fixed fonts. Those are
+// bitmap fonts of one size: on a display of more than 96 pixels per inch the
+// cells are the stock font's scaled by the display's DPI, drawn with a
+// fixed-pitch outline font of the same code pages (Lucida Console for the
+// OEM font, Courier New for the ANSI font, or the nearest the system has).
 void makeFonts()
 {
     Win32State& s = win32();
+    const int dpi = windowDpi();
+    if (s.fonts[0] && s.fonts[1] && s.fontDpi == dpi) return;
     const int stock[2] = {OEM_FIXED_FONT, ANSI_FIXED_FONT};
+    const char* faces[2] = {"Lucida Console", "Courier New"};
+    HDC screen = GetDC(nullptr);
     for (int i = 0; i < 2; ++i) {
-        if (s.fonts[i]) continue;
+        if (s.fonts[i]) DeleteObject(s.fonts[i]);
         LOGFONTA font{};
         GetObjectA(GetStockObject(stock[i]), sizeof font, &font);
+        if (dpi != 96 && screen) {
+            TEXTMETRICA tm{};
+            HGDIOBJ old = SelectObject(screen, GetStockObject(stock[i]));
+            GetTextMetricsA(screen, &tm);
+            SelectObject(screen, old);
+            // A positive height asks for the cell's height, leading included.
+            font.lfHeight = MulDiv(tm.tmHeight, dpi, 96);
+            font.lfWidth = MulDiv(tm.tmAveCharWidth, dpi, 96);
+            font.lfCharSet = DEFAULT_CHARSET;
+            font.lfOutPrecision = OUT_TT_PRECIS;
+            font.lfQuality = CLEARTYPE_QUALITY;
+            font.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+            lstrcpynA(font.lfFaceName, faces[i], LF_FACESIZE);
+        }
         s.fonts[i] = CreateFontIndirectA(&font);
     }
+    if (screen) ReleaseDC(nullptr, screen);
+    s.fontDpi = dpi;
+}
+
+// Size changes do not nest: one that arrives while onSize runs (the window
+// resized by it, a scroll bar shown) is handled once the running one returns.
+void deliverSize(int kind)
+{
+    Win32State& s = win32();
+    if (s.insideSize) {
+        s.pendingSize = kind;
+        return;
+    }
+    s.insideSize = true;
+    onSize(kind);
+    while (s.pendingSize >= 0 && s.window) {
+        const int next = s.pendingSize;
+        s.pendingSize = -1;
+        onSize(next);
+    }
+    s.insideSize = false;
+}
+
+// The track position of a scroll bar while its thumb is dragged, in full 32 bits.
+int trackPosition(int bar)
+{
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_TRACKPOS;
+    return GetScrollInfo(win32().window, bar, &info) ? info.nTrackPos : 0;
 }
 
 unsigned modifierKeys()
@@ -169,8 +244,20 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         onCreate();
         return 0;
     case WM_SIZE:
-        onSize(int(wParam));
+        deliverSize(int(wParam));
         return 0;
+    case WM_DPICHANGED: {
+        // Moved to a monitor of another scale: fonts for it, the size Windows
+        // proposes, and every box in the new font.
+        makeFonts();
+        for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            SendMessageW(child, WM_SETFONT, WPARAM(s.fonts[s.boxFont]), FALSE);
+        const RECT* proposed = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(hwnd, nullptr, proposed->left, proposed->top, proposed->right - proposed->left,
+                     proposed->bottom - proposed->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    }
     case WM_PAINT: {
         PAINTSTRUCT ps;
         s.paintDc = BeginPaint(hwnd, &ps);
@@ -202,6 +289,9 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     }
     case WM_VSCROLL:
         onScroll(LOWORD(wParam), HIWORD(wParam));
+        return 0;
+    case WM_HSCROLL:
+        onHorizontalScroll(LOWORD(wParam), trackPosition(SB_HORZ));
         return 0;
     case WM_SETCURSOR:
         if (s.waitCursor) {
@@ -366,7 +456,44 @@ void setClientSize(int width, int height)
                height + (outer.bottom - outer.top) - inner.bottom, TRUE);
 }
 
-int scrollBarWidth() { return GetSystemMetrics(SM_CXVSCROLL); }
+int scrollBarWidth()
+{
+    static const auto forDpi = user32Call<int(WINAPI*)(int, UINT)>("GetSystemMetricsForDpi");
+    return forDpi ? forDpi(SM_CXVSCROLL, UINT(windowDpi())) : GetSystemMetrics(SM_CXVSCROLL);
+}
+
+int screenPixelsPerInch() { return windowDpi(); }
+
+void screenWorkArea(int& x, int& y, int& width, int& height)
+{
+    HWND hwnd = win32().window;
+    HMONITOR monitor = hwnd ? MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST)
+                            : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    RECT area{0, 0, 1024, 768};
+    if (GetMonitorInfoW(monitor, &info)) area = info.rcWork;
+    else SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    x = area.left;
+    y = area.top;
+    width = area.right - area.left;
+    height = area.bottom - area.top;
+}
+
+// The standard horizontal bar: Windows shows it while the range exceeds the
+// page and hides it otherwise, resizing the client area.
+void setHorizontalScroll(int range, int page, int position)
+{
+    if (!win32().window) return;
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMin = 0;
+    info.nMax = range > 0 ? range - 1 : 0;
+    info.nPage = UINT(page > 0 ? page : 0);
+    info.nPos = position;
+    SetScrollInfo(win32().window, SB_HORZ, &info, TRUE);
+}
 
 void postSizeEvent()
 {
@@ -492,7 +619,8 @@ void createValueBox(int id, FontId font)
     makeFonts();
     HWND box = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 10, 10, 80,
                                25, s.window, HMENU(INT_PTR(id)), s.instance, nullptr);
-    SendMessageW(box, WM_SETFONT, WPARAM(s.fonts[font == FontOem ? 0 : 1]), FALSE);
+    s.boxFont = font == FontOem ? 0 : 1;
+    SendMessageW(box, WM_SETFONT, WPARAM(s.fonts[s.boxFont]), FALSE);
 }
 
 void placeValueBox(int id, int x, int y, int width, int height)

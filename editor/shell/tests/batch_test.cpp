@@ -37,10 +37,10 @@ TEST(BatchScript, ReadsEveryKindOfLine)
                                  "char 0x1b\nclick left 11 0 ctrl\nclickxy right 90 20\n"
                                  "command 501\nscroll thumbtrack 5000\nanswer yes\nchooser /tmp/a b\n"
                                  "chooser-cancel\ndialog Goto text 102 ff\ndialog Goto ok\n"
-                                 "resize 600 400\nminimise\nrestore\nclose\n",
+                                 "resize 600 400\nminimise\nrestore\nhscroll pagedown\nclose\n",
                                  lines, error))
         << error;
-    ASSERT_EQ(lines.size(), 16u);
+    ASSERT_EQ(lines.size(), 17u);
     EXPECT_EQ(lines[0].number, 3);
     EXPECT_EQ(lines[1].rest, "hello world");
     EXPECT_EQ(lines[8].rest, "/tmp/a b");
@@ -64,6 +64,7 @@ TEST(BatchScript, RefusesLinesItCannotRun)
          "line 1: clickxy needs left|right and two numbers from 0 to 16384"},
         {"answer maybe\n", "line 1: answer needs ok, cancel, yes or no"},
         {"scroll sideways\n", "line 1: unknown scroll code"},
+        {"hscroll sideways\n", "line 1: unknown scroll code"},
         {"dialog Goto push 1\n", "line 1: unknown dialog action push"},
         {"dialog Goto text x y\n", "line 1: dialog text needs an item number"},
         {"resize 640\n", "line 1: resize needs width and height from 0 to 16384"},

@@ -279,6 +279,8 @@ TEST_F(ShellTest, WindowWithoutRoomForRowsStillTakesKeys)
         EXPECT_EQ(editorView.cursorOffset, 99u);
         EXPECT_LT(editorView.topRow, editorView.rowCount);
         clickAt(MouseLeft, 100, 10);
+        // Wide enough first: the horizontal scroll bar of the narrow window goes.
+        resizeClient(600, 40);
         resizeClient(600, 429);
         EXPECT_EQ(editorView.visibleRows, 20);
         EXPECT_EQ(screenCell(int(dataCellColumn(editorView, 3)), int(editorView.cursorRow - editorView.topRow)).background,

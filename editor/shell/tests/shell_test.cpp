@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "commands.h"
+#include "paint.h"
 #include "shell.h"
 #include "shell_fixture.h"
 
@@ -74,6 +75,115 @@ TEST_F(ShellTest, WindowFitsTheDefaultHexRow)
         EXPECT_EQ(width, 65 * cw + cw / 2);
         EXPECT_EQ(editorView.visibleRows, 20);
         EXPECT_EQ(editorWindow.fitCounter, 0);
+    });
+}
+
+// The window fits the rows of each layout it is switched to, never past the
+// work area of its screen; what does not fit is reached with the horizontal
+// scroll bar. The work area is 1280 x 1024 from (100, 0), the window starts at (42, 6).
+TEST_F(ShellTest, WindowFitsEachLayoutWithinTheWorkArea)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> keys;  // Alt+letter format keys, played in order
+        uint32_t columns;       // lineColumns of the last layout
+    } cases[] = {
+        {"hex", {}, 63},
+        {"octal after hex", {'O'}, 0},
+        {"binary 80 wide", {'B'}, 0},
+        {"hex again after binary", {'B', 'H'}, 63},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        headlessReset();
+        headlessSetWorkArea(100, 0, 1280, 1024);
+        writeSettings("[Settings]\nBinary Width=80\n");
+        runOn(countingBytes(4000), [&] {
+            for (int key : c.keys) pressKey(key, ModAlt);
+            int width = 0, height = 0, x = 0, y = 0, outerWidth = 0, outerHeight = 0;
+            clientSize(width, height);
+            headlessWindowRect(x, y, outerWidth, outerHeight);
+            const int cw = editorView.charWidth;
+            const int rows = int(currentLayout(editorView).lineColumns + 2) * cw + cw / 2;
+            EXPECT_EQ(rowsWidth(), rows);
+            if (c.columns) {
+                EXPECT_EQ(currentLayout(editorView).lineColumns, c.columns);
+            }
+            EXPECT_EQ(width, std::min(rows, 1280 - (outerWidth - width)));
+            EXPECT_GE(x, 100);
+            EXPECT_LE(x + outerWidth, 100 + 1280);
+            int range = 0, page = 0, position = 0;
+            const bool bar = headlessHorizontalScroll(range, page, position);
+            EXPECT_EQ(bar, rows > width);
+            EXPECT_EQ(range, rows);
+            EXPECT_EQ(page, width);
+            // The rows and the status area below them take the client area.
+            EXPECT_EQ(height, editorWindow.statusAreaHeight + editorView.lineHeight / 3 +
+                                  editorView.visibleRows * editorView.lineHeight);
+        });
+    }
+}
+
+// Rows wider than the window: the horizontal scroll bar brings the rest into
+// view, a click lands on the byte drawn under it, and the cursor brings the
+// rows along when it moves out of view.
+TEST_F(ShellTest, HorizontalScrollBarReachesTheRestOfTheRows)
+{
+    headlessSetWorkArea(0, 0, 800, 600);
+    writeSettings("[Settings]\nBase=2\nBinary Width=80\n");
+    runOn(countingBytes(400), [&] {
+        int range = 0, page = 0, position = 0;
+        ASSERT_TRUE(headlessHorizontalScroll(range, page, position));
+        const int cw = editorView.charWidth;
+        const uint32_t lastText = textCellColumn(editorView, 79);
+        // The text column's last cell is beyond the window until scrolled to the end.
+        EXPECT_GT(int(lastText + 2) * cw, page);
+        scrollHorizontally(ScrollBottom);
+        EXPECT_EQ(editorWindow.scrollX, range - page);
+        ASSERT_TRUE(headlessHorizontalScroll(range, page, position));
+        EXPECT_EQ(position, range - page);
+        const int lastX = (int(lastText) + 1) * cw - editorWindow.scrollX + cw / 2;
+        EXPECT_LT(lastX, page);
+        EXPECT_EQ(screenPixel(lastX, editorView.lineHeight / 3 + editorView.lineHeight / 2).character,
+                  char(textChar(editorView, 79)));
+        // The status line stays where it was.
+        EXPECT_EQ(screenText(0, editorView.visibleRows + 5, 7), "Cursor:");
+        // A click on the last text cell of row 1 selects byte 159.
+        clickAt(MouseLeft, lastX, editorView.lineHeight / 3 + editorView.lineHeight + editorView.lineHeight / 2);
+        EXPECT_EQ(editorView.cursorOffset, 159u);
+        // Home of the row again: the cursor at its first byte brings the rows back.
+        pressKey(KeyHome, ModCtrl);
+        EXPECT_EQ(editorView.cursorOffset, 0u);
+        EXPECT_EQ(editorWindow.scrollX, 0);
+        // Line by line to the right and a page back.
+        scrollHorizontally(ScrollLineDown);
+        EXPECT_EQ(editorWindow.scrollX, cw);
+        scrollHorizontally(ScrollPageDown);
+        EXPECT_EQ(editorWindow.scrollX, cw + page);
+        scrollHorizontally(ScrollPageUp);
+        EXPECT_EQ(editorWindow.scrollX, cw);
+        scrollHorizontally(ScrollThumbTrack, 40);
+        EXPECT_EQ(editorWindow.scrollX, 40);
+        // Moving right along row 0 past the window's edge scrolls the rows with the cursor.
+        for (int i = 0; i < 79; ++i) pressKey(KeyRight);
+        int left = 0, cellWidth = 0;
+        cursorCellSpan(left, cellWidth);
+        EXPECT_GE(left - editorWindow.scrollX, 0);
+        EXPECT_LE(left + cellWidth - editorWindow.scrollX, page);
+    });
+}
+
+// On a display of 192 pixels per inch the window starts twice as far and as large.
+TEST_F(ShellTest, WindowStartsScaledToTheDisplay)
+{
+    headlessSetPixelsPerInch(192);
+    runOn(countingBytes(64), [&] {
+        int x = 0, y = 0, width = 0, height = 0;
+        headlessWindowRect(x, y, width, height);
+        EXPECT_EQ(x, 84);
+        EXPECT_EQ(y, 12);
+        EXPECT_EQ(height, 950 - (950 - headlessFrameHeight - editorWindow.statusAreaHeight -
+                                 editorView.lineHeight / 3) % editorView.lineHeight);
     });
 }
 

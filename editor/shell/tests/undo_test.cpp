@@ -366,7 +366,8 @@ TEST_F(ShellTest, NewAndOpenStartAFreshHistory)
     });
 }
 
-// A change larger than the whole history empties it, is done, and says so once.
+// A change larger than the whole history empties it, is done, and says so once
+// in a message box; the status line keeps its size field.
 TEST_F(ShellTest, ChangeTooBigForTheHistory)
 {
     const uint32_t size = uint32_t(kHistoryMinimumBudget / 2) + 1024;
@@ -381,9 +382,16 @@ TEST_F(ShellTest, ChangeTooBigForTheHistory)
         EXPECT_FALSE(menuItemEnabled(CmdUndo));
         EXPECT_TRUE(editorDocument.modified);
         processEvents();
-        EXPECT_EQ(sizeField(), "Too big to undo    ");
+        ASSERT_EQ(recordedMessages().size(), 1u);
+        EXPECT_EQ(recordedMessages()[0].caption, "VANtrel Undo");
+        EXPECT_EQ(recordedMessages()[0].text,
+                  "Too big to undo: this change cannot be undone,\nnor can the changes made before it.");
+        EXPECT_EQ(recordedMessages()[0].icon, IconInformation);
+        const std::string sizeText = "Size:" + std::to_string(size) + (editorDocument.insertMode ? "      " : " FIXED");
+        EXPECT_EQ(sizeField(), sizeText);
         pressKey(KeyRight);
-        EXPECT_EQ(sizeField(), "Size:" + std::to_string(size) + (editorDocument.insertMode ? "      " : " FIXED"));
+        EXPECT_EQ(sizeField(), sizeText);
+        EXPECT_EQ(recordedMessages().size(), 1u);
         // Changes after it are steps again.
         typeChar('+');
         EXPECT_TRUE(menuItemEnabled(CmdUndo));

@@ -71,16 +71,17 @@ std::vector<uint8_t> scene(int largeur, int hauteur, int decalage) {
     return bgr;
 }
 
-std::vector<uint8_t> fabriquer_bmp(int largeur, int hauteur, const std::vector<uint8_t>& bgr) {
+std::vector<uint8_t> fabriquer_bmp(int largeur, int hauteur, const std::vector<uint8_t>& bgr, int longueur_entete) {
     const size_t pad = static_cast<size_t>(largeur % 4);
     const size_t ligne = 3 * static_cast<size_t>(largeur) + pad;
     const size_t taille_image = ligne * static_cast<size_t>(hauteur);
-    std::vector<uint8_t> f(54 + taille_image, 0);
+    const size_t entete = static_cast<size_t>(longueur_entete);
+    std::vector<uint8_t> f(entete + taille_image, 0);
     f[0] = 'B';
     f[1] = 'M';
     poser32(f, 2, static_cast<uint32_t>(f.size()));
-    poser32(f, 10, 54);
-    poser32(f, 14, 40);
+    poser32(f, 10, static_cast<uint32_t>(entete));
+    poser32(f, 14, static_cast<uint32_t>(entete - 14));
     poser32(f, 18, static_cast<uint32_t>(largeur));
     poser32(f, 22, static_cast<uint32_t>(hauteur));
     f[26] = 1;
@@ -89,7 +90,7 @@ std::vector<uint8_t> fabriquer_bmp(int largeur, int hauteur, const std::vector<u
     for (int r = 0; r < hauteur; ++r)
         for (int c = 0; c < largeur; ++c)
             for (int k = 0; k < 3; ++k)
-                f[54 + r * ligne + 3 * c + k] = bgr[3 * (static_cast<size_t>(r) * largeur + c) + k];
+                f[entete + r * ligne + 3 * c + k] = bgr[3 * (static_cast<size_t>(r) * largeur + c) + k];
     return f;
 }
 

@@ -20,9 +20,12 @@ struct Atelier {
     bool existe(const std::string& chemin) const;
 };
 
-// A bottom-up 24-bit BMP with a 54-byte header; `bgr` holds largeur*hauteur
-// triples blue, green, red in stored-row order, without padding.
-std::vector<uint8_t> fabriquer_bmp(int largeur, int hauteur, const std::vector<uint8_t>& bgr);
+// A bottom-up 24-bit BMP with a header of `longueur_entete` bytes (54: the
+// usual information header; 138: the version-5 header some tools write);
+// `bgr` holds largeur*hauteur triples blue, green, red in stored-row order,
+// without padding.
+std::vector<uint8_t> fabriquer_bmp(int largeur, int hauteur, const std::vector<uint8_t>& bgr,
+                                   int longueur_entete = 54);
 
 // The pixels of a small stereo scene for fabriquer_bmp: a bright square on a
 // gradient, the right view shifted by `decalage` columns.

@@ -38,6 +38,8 @@ TEST(Description, RefusesWhatNoImageCanHave) {
         {"image larger than file", "20\n24\n3\n2\n", false},
         {"huge product", "16777215\n16777200\n65535\n65535\n", false},
         {"file over 3 bytes", "16777216\n24\n3\n2\n", false},
+        {"header shorter than 54 bytes", "60\n24\n3\n2\n", false},
+        {"header of 138 bytes", "162\n24\n3\n2\n", true},
     };
     Atelier a;
     for (const Cas& c : cas) {
@@ -117,7 +119,7 @@ TEST(ImageGrise, PaddingPerWidth) {
     for (int largeur : {4, 5, 6, 7}) {
         std::vector<int> v(static_cast<size_t>(largeur) * 2, 200);
         std::vector<uint8_t> entete(54, 1);
-        ASSERT_TRUE(ecrire_image_grise("images_traitees/g.bmp", v.data(), largeur, 2, entete, false));
+        ASSERT_TRUE(ecrire_image_grise("images_traitees/g.bmp", v.data(), largeur, 2, entete));
         std::vector<uint8_t> f = a.lire("images_traitees/g.bmp");
         const size_t pad = static_cast<size_t>(largeur % 4);
         ASSERT_EQ(f.size(), 54 + 2 * (3 * static_cast<size_t>(largeur) + pad)) << largeur;
@@ -133,22 +135,9 @@ TEST(ImageGrise, LowEightBitsWithLineFeedReplaced) {
     Atelier a;
     const int v[4] = {10, 266, 256, -3};
     std::vector<uint8_t> entete;
-    ASSERT_TRUE(ecrire_image_grise("images_traitees/g.bmp", v, 4, 1, entete, false));
+    ASSERT_TRUE(ecrire_image_grise("images_traitees/g.bmp", v, 4, 1, entete));
     std::vector<uint8_t> f = a.lire("images_traitees/g.bmp");
     EXPECT_EQ(f, (std::vector<uint8_t>{11, 11, 11, 11, 11, 11, 0, 0, 0, 253, 253, 253}));
-}
-
-TEST(ImageGrise, WarnsForEachHeaderLineFeed) {
-    Atelier a;
-    std::vector<uint8_t> entete(54, 0);
-    entete[18] = 10;
-    const int v[1] = {5};
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(ecrire_image_grise("images_traitees/g.bmp", v, 1, 1, entete, true));
-    ASSERT_TRUE(ecrire_image_grise("images_traitees/h.bmp", v, 1, 1, entete, false));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Attention, penser a modifier le caractere 19 de l'entete\n");
-    EXPECT_EQ(a.lire("images_traitees/g.bmp")[18], 11);
 }
 
 TEST(ImageCouleur, BlueGreenRedOrder) {
@@ -187,14 +176,15 @@ TEST(Description, WrittenAsFourPercentDLines) {
 }
 
 TEST(ImageGrise, WholeFileIsHeaderPlusPixelArray) {
-    // 3x2 with a header copied from an input whose bytes hold 10s.
+    // 3x2 with a header copied from an input whose bytes hold 10s: the
+    // header goes out unchanged, only pixel bytes of 10 become 11.
     Atelier a;
     std::vector<uint8_t> entete(54, 10);
-    const int v[6] = {1, 2, 3, 4, 5, 6};
-    ASSERT_TRUE(ecrire_image_grise("images_traitees/g.bmp", v, 3, 2, entete, false));
-    std::vector<uint8_t> attendu(54, 11);
+    const int v[6] = {1, 2, 10, 4, 5, 6};
+    ASSERT_TRUE(ecrire_image_grise("images_traitees/g.bmp", v, 3, 2, entete));
+    std::vector<uint8_t> attendu(54, 10);
     for (int r = 0; r < 2; ++r) {
-        for (int c = 0; c < 3; ++c) attendu.insert(attendu.end(), 3, static_cast<uint8_t>(v[r * 3 + c]));
+        for (int c = 0; c < 3; ++c) attendu.insert(attendu.end(), 3, remplacement_lf(v[r * 3 + c]));
         attendu.insert(attendu.end(), 3, 0);
     }
     EXPECT_EQ(a.lire("images_traitees/g.bmp"), attendu);

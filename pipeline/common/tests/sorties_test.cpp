@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -101,4 +104,118 @@ TEST(Sorties, AWriterThatCannotCreateItsFileRecordsNothing) {
     Sorties s;
     EXPECT_FALSE(ecrire_table(s, "absent/t.txt", 3, VALEURS));
     EXPECT_TRUE(s.fichiers.empty());
+}
+
+namespace {
+
+// A run that was killed: the journal it left (as `texte`) and its temporary
+// files. Nothing holds the journal, as after the end of its process.
+constexpr const char* JOURNAL_MORT = "donnees_images/sorties.424242.0.journal";
+
+std::string journal(const std::vector<std::pair<std::string, std::string>>& renommages, bool complet) {
+    std::string texte = "sorties a mettre en place\n";
+    for (const auto& [temporaire, final] : renommages) texte += temporaire + "\t" + final + "\n";
+    return complet ? texte + "fin\t" + std::to_string(renommages.size()) + "\n" : texte;
+}
+
+std::vector<std::string> fichiers_de(const char* dossier) {
+    std::vector<std::string> noms;
+    for (const auto& e : std::filesystem::directory_iterator(dossier)) noms.push_back(e.path().filename().string());
+    std::sort(noms.begin(), noms.end());
+    return noms;
+}
+
+}  // namespace
+
+TEST(Reprise, CompletesTheRenamesOfAKilledRun) {
+    Atelier a;
+    ancien_etat(a);
+    // Killed after its first rename: t.txt is new, i.bmp and the description not yet.
+    a.ecrire_texte("tableaux/t.txt", "nouveau t\n");
+    a.ecrire_texte("images_traitees/i.bmp.424242.0.tmp", "nouvelle i\n");
+    a.ecrire_texte("donnees_images/description.txt.424242.3.tmp", "nouvelle description\n");
+    a.ecrire_texte(JOURNAL_MORT, journal({{"tableaux/t.txt.424242.1.tmp", "tableaux/t.txt"},
+                                          {"images_traitees/i.bmp.424242.0.tmp", "images_traitees/i.bmp"},
+                                          {"donnees_images/description.txt.424242.3.tmp", CHEMIN_DESCRIPTION}},
+                                         true));
+    std::string echec;
+    ASSERT_TRUE(reprendre_sorties(echec));
+    EXPECT_EQ(a.lire_texte("tableaux/t.txt"), "nouveau t\n");
+    EXPECT_EQ(a.lire_texte("images_traitees/i.bmp"), "nouvelle i\n");
+    EXPECT_EQ(a.lire_texte(CHEMIN_DESCRIPTION), "nouvelle description\n");
+    EXPECT_EQ(fichiers_de("donnees_images"), std::vector<std::string>{"description.txt"});
+    EXPECT_EQ(fichiers_de("images_traitees"), std::vector<std::string>{"i.bmp"});
+}
+
+// A journal cut short (killed while it was written) or holding anything but
+// the run's own temporary files over outputs of the workspace moves
+// nothing; the temporary files of the ended run go.
+TEST(Reprise, AJournalCutShortOrForeignMovesNothing) {
+    struct Cas {
+        const char* nom;
+        std::string texte;
+    };
+    const Cas cas[] = {
+        {"cut short", journal({{"tableaux/t.txt.424242.0.tmp", "tableaux/t.txt"}}, false)},
+        {"empty", ""},
+        {"count wrong", "sorties a mettre en place\ntableaux/t.txt.424242.0.tmp\ttableaux/t.txt\nfin\t2\n"},
+        {"another run's file", journal({{"tableaux/t.txt.77.0.tmp", "tableaux/t.txt"}}, true)},
+        {"another output", journal({{"tableaux/t.txt.424242.0.tmp", "tableaux/u.txt"}}, true)},
+        {"outside the workspace", journal({{"tableaux/t.txt.424242.0.tmp", "../t.txt"}}, true)},
+        {"a path in the name", journal({{"tableaux/../t.txt.424242.0.tmp", "tableaux/../t.txt"}}, true)},
+        {"no output directory", journal({{"images_originales/image_g.bmp.424242.0.tmp", CHEMIN_IMAGE_G}}, true)},
+    };
+    for (const Cas& c : cas) {
+        Atelier a;
+        ancien_etat(a);
+        a.ecrire_texte("tableaux/t.txt.424242.0.tmp", "nouveau t\n");
+        a.ecrire_texte("tableaux/t.txt.77.0.tmp", "autre\n");
+        a.ecrire_texte("images_originales/image_g.bmp.424242.0.tmp", "autre image\n");
+        a.ecrire_texte(JOURNAL_MORT, c.texte);
+        std::string echec;
+        EXPECT_TRUE(reprendre_sorties(echec)) << c.nom;
+        EXPECT_EQ(a.lire_texte("tableaux/t.txt"), "ancien t\n") << c.nom;
+        EXPECT_FALSE(a.existe("t.txt")) << c.nom;
+        EXPECT_FALSE(a.existe("tableaux/u.txt")) << c.nom;
+        // Temporary files of outputs whose run has ended go; other files stay.
+        EXPECT_EQ(fichiers_de("tableaux"), std::vector<std::string>{"t.txt"}) << c.nom;
+        EXPECT_EQ(fichiers_de("donnees_images"), std::vector<std::string>{"description.txt"}) << c.nom;
+        EXPECT_TRUE(a.existe("images_originales/image_g.bmp.424242.0.tmp")) << c.nom;
+    }
+}
+
+TEST(Reprise, LeavesARunThatGoesOnAlone) {
+    Atelier a;
+    ancien_etat(a);
+    Sorties s;
+    tout_ecrire(s);
+    const std::string pendant = manifeste(a.racine);
+    EXPECT_NE(pendant.find(".journal"), std::string::npos);
+    std::string echec;
+    ASSERT_TRUE(reprendre_sorties(echec));
+    EXPECT_EQ(manifeste(a.racine), pendant);
+    ASSERT_TRUE(valider_sorties(s, echec));
+    EXPECT_EQ(a.lire_texte("tableaux/t.txt"), en_mode_texte("1\n-2\n300\n"));
+    EXPECT_EQ(fichiers_de("donnees_images"), std::vector<std::string>{"description.txt"});
+}
+
+TEST(Reprise, ARefusedRenameKeepsTheJournalForALaterStart) {
+    Atelier a;
+    ancien_etat(a);
+    a.ecrire_texte("tableaux/t.txt.424242.0.tmp", "nouveau t\n");
+    std::filesystem::create_directory("tableaux/u.txt");
+    a.ecrire_texte("tableaux/u.txt.424242.0.tmp", "nouveau u\n");
+    a.ecrire_texte(JOURNAL_MORT, journal({{"tableaux/t.txt.424242.0.tmp", "tableaux/t.txt"},
+                                          {"tableaux/u.txt.424242.0.tmp", "tableaux/u.txt"}},
+                                         true));
+    std::string echec;
+    EXPECT_FALSE(reprendre_sorties(echec));
+    EXPECT_EQ(echec, "tableaux/u.txt");
+    EXPECT_TRUE(a.existe(JOURNAL_MORT));
+    EXPECT_TRUE(a.existe("tableaux/u.txt.424242.0.tmp"));
+    std::filesystem::remove("tableaux/u.txt");
+    ASSERT_TRUE(reprendre_sorties(echec));
+    EXPECT_EQ(a.lire_texte("tableaux/t.txt"), "nouveau t\n");
+    EXPECT_EQ(a.lire_texte("tableaux/u.txt"), "nouveau u\n");
+    EXPECT_FALSE(a.existe(JOURNAL_MORT));
 }

@@ -82,13 +82,19 @@ TEST(LireDimensions, UsesOnlyTheLowBytesOfEachField) {
     EXPECT_EQ(d.taille_image, 5 + 6 * 256 + 7 * 65536);
 }
 
-TEST(DimensionsIdentiques, ComparesTheRightHeaderWithTheLeftSize) {
+TEST(ComparerDimensions, ComparesTheRightHeaderWithTheLeftSize) {
     struct Cas { const char* nom; int largeur, hauteur; bool ok; };
     const Cas cas[] = {{"same", 3, 2, true}, {"wider", 4, 2, false}, {"lower", 3, 1, false}};
     for (const Cas& c : cas) {
         Atelier a;
         a.ecrire(CHEMIN_IMAGE_D, fabriquer_bmp(c.largeur, c.hauteur, suite_bgr(c.largeur, c.hauteur)));
-        EXPECT_EQ(dimensions_identiques(Description{78, 24, 3, 2}), c.ok) << c.nom;
+        std::string message;
+        EXPECT_EQ(comparer_dimensions(Description{78, 24, 3, 2}, message), c.ok) << c.nom;
+        if (!c.ok) {
+            EXPECT_EQ(message, "\n\nERREUR: Images gauche et droite de dimensions differentes (3 x 2 a gauche, " +
+                                   std::to_string(c.largeur) + " x " + std::to_string(c.hauteur) + " a droite)\n")
+                << c.nom;
+        }
     }
 }
 
@@ -98,6 +104,7 @@ TEST(TailleCoherente, RefusesWhatTheBuffersCannotHold) {
         {"3x2", {78, 24, 3, 2}, true},
         {"4x4 no padding", {102, 48, 4, 4}, true},
         {"extra bytes after the pixels", {100, 24, 3, 2}, true},
+        {"header shorter than 54 bytes", {60, 24, 3, 2}, false},
         {"size field 0", {78, 0, 3, 2}, false},
         {"width 0 with size 0", {54, 0, 0, 2}, false},
         {"height 0 with size 0", {54, 0, 3, 0}, false},

@@ -79,20 +79,21 @@ TEST(Carte, ScalingUsesASinglePrecisionFactor) {
 }
 
 TEST(Carte, PicturesColourAndPadAsExpected) {
-    // Width 5: one padding byte per row. Header of 3 bytes with a 10 in it.
+    // Width 5: one padding byte per row. Header of 3 bytes with a 10 in it,
+    // which goes out unchanged; pixel bytes of 10 become 11.
     const std::vector<uint8_t> entete = {'B', 10, 'M'};
     const std::vector<int> v = {0, 10, 266, 522, 760, 255, 256, 511, 512, 0};
     const std::vector<int> gris = {8, 0, 0, 0, 0, 0, 0, 0, 0, 255};
     const std::vector<uint8_t> couleurs = image_couleurs(v.data(), gris.data(), 5, 2, entete);
     const std::vector<uint8_t> attendu = {
-        'B', 11, 'M',
+        'B', 10, 'M',
         193, 193, 193, 11, 0, 0, 0, 11, 0, 0, 0, 11, 0, 0, 248, 255,
         255, 0, 0, 0, 0, 0, 0, 255, 0, 0, 0, 0, 254, 254, 254, 255,
     };
     EXPECT_EQ(couleurs, attendu);
     const std::vector<uint8_t> masque = image_masque(v.data(), 5, 2, entete);
     const std::vector<uint8_t> attendu_masque = {
-        'B', 11, 'M',
+        'B', 10, 'M',
         255, 255, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255,
         0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 255,
     };

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -72,6 +73,28 @@ TEST(Etape5, MissingOrShortInputStopsBeforeWritingAnything) {
             EXPECT_NE(sortie.find(chemin), std::string::npos) << sortie;
             EXPECT_FALSE(a.existe("images_traitees/image_contour_plan1.bmp")) << chemin;
         }
+}
+
+// With no disparity anywhere (a matching that found nothing, or an image
+// too small to match) no plane can be found: nothing is printed as one.
+TEST(Etape5, NoDisparityAtAllIsRefused) {
+    for (const auto& [largeur, hauteur] : {std::pair{W, H}, std::pair{4, 3}}) {
+        Atelier a;
+        preparer(a);
+        const size_t n = static_cast<size_t>(largeur) * hauteur;
+        const std::vector<int> zero(n, 0), gris(n, 40);
+        a.ecrire(CHEMIN_IMAGE_G, fabriquer_bmp(largeur, hauteur, std::vector<uint8_t>(3 * n, 90)));
+        ASSERT_TRUE(ecrire_table("tableaux/disparite.txt", n, zero.data()));
+        ASSERT_TRUE(ecrire_table("tableaux/niveau_gris_g.txt", n, gris.data()));
+        const int taille_image = hauteur * (3 * largeur + largeur % 4);
+        ASSERT_TRUE(ecrire_description(Description{54 + taille_image, taille_image, largeur, hauteur}));
+        std::string sortie;
+        EXPECT_EQ(lancer(ETAPE5, "", sortie), 255) << largeur;
+        EXPECT_EQ(sortie, "ERREUR: fichier tableaux/disparite.txt: aucun pixel n'a de disparite, aucun plan ne peut "
+                          "etre trouve\n");
+        EXPECT_FALSE(a.existe("images_traitees/image_contour_plan1.bmp")) << largeur;
+        EXPECT_FALSE(a.existe("images_traitees/graphique.bmp")) << largeur;
+    }
 }
 
 }  // namespace

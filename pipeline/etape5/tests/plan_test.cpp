@@ -74,14 +74,14 @@ TEST(Plan, GroupedLabelsEqualThePixelByPixelForm) {
 }
 
 TEST(Plan, ContourPicturesColourAndPad) {
-    const std::vector<uint8_t> entete = {10, 'M'};
+    const std::vector<uint8_t> entete = {10, 'M'};  // written unchanged
     const std::vector<int> etiquettes = {0, PLAN, HORS_PLAN, 0, 0, 0, 0, 0, 0, PLAN};
     const std::vector<int> gris = {8, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(image_plan(etiquettes.data(), nullptr, 5, 2, entete),
-              (std::vector<uint8_t>{11, 'M', 255, 255, 255, 0, 0, 255, 0, 255, 0, 255, 255, 255, 255, 255, 255, 0,
+              (std::vector<uint8_t>{10, 'M', 255, 255, 255, 0, 0, 255, 0, 255, 0, 255, 255, 255, 255, 255, 255, 0,
                                     255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 0, 0, 255, 0}));
     EXPECT_EQ(image_plan(etiquettes.data(), gris.data(), 5, 2, entete),
-              (std::vector<uint8_t>{11, 'M', 193, 193, 193, 0, 0, 255, 0, 255, 0, 191, 191, 191, 191, 191, 191, 255,
+              (std::vector<uint8_t>{10, 'M', 193, 193, 193, 0, 0, 255, 0, 255, 0, 191, 191, 191, 191, 191, 191, 255,
                                     191, 191, 191, 191, 191, 191, 191, 191, 191, 191, 191, 191, 0, 0, 255, 255}));
 }
 

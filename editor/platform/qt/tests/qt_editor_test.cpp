@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QPushButton>
@@ -32,6 +33,7 @@
 #include "commands.h"
 #include "dialog_tab_stops.h"
 #include "editor_state.h"
+#include "paint.h"
 #include "print_dialog.h"
 #include "qt_backend.h"
 #include "shell.h"
@@ -574,6 +576,68 @@ TEST(QtEditor, FittedWindowEndsHalfACellAfterTheTextWithTheScrollBarBeside) {
         auto* bar = qtMainWindow()->findChild<QScrollBar*>();
         ASSERT_NE(bar, nullptr);
         EXPECT_EQ(bar->mapTo(qtMainWindow(), QPoint(0, 0)).x(), s->mapTo(qtMainWindow(), QPoint(s->width(), 0)).x());
+        qtMainWindow()->close();
+    });
+    EXPECT_EQ(editorMain(file.string()), 0);
+}
+
+// Dialog units become pixels as Windows converts them for a dialog with its
+// own font: a quarter of the 52 letters' average width rounded to whole
+// pixels, an eighth of the font's height, each product rounded.
+TEST(QtEditor, DialogsTakeTheirPixelsFromDialogUnitsAsWindowsDoes) {
+    Workspace ws;
+    const fs::path file = ws.write("units.bin", counting(64));
+
+    QTimer::singleShot(0, [&] {
+        settle();
+        whenModalOpens([](QWidget* dialog) {
+            QFontMetrics fm(dialog->font());
+            const int baseX =
+                (fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 26 + 1) / 2;
+            const int baseY = fm.height();
+            auto mulDiv = [](int v, int n, int d) { return (v * n + d / 2) / d; };
+            // Goto is 131 x 106 units; its OK button sits at 71, 80, 30 x 14.
+            EXPECT_EQ(dialog->size(), QSize(mulDiv(131, baseX, 4), mulDiv(106, baseY, 8)));
+            QPushButton* ok = buttonWithText(dialog, QStringLiteral("O&K"));
+            ASSERT_NE(ok, nullptr);
+            EXPECT_EQ(ok->geometry(), QRect(mulDiv(71, baseX, 4), mulDiv(80, baseY, 8), mulDiv(30, baseX, 4),
+                                            mulDiv(14, baseY, 8)));
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        QTest::keyClick(surface(), Qt::Key_G, Qt::AltModifier);
+        qtMainWindow()->close();
+    });
+    EXPECT_EQ(editorMain(file.string()), 0);
+}
+
+// Rows wider than the screen: the window stays within the screen's work area
+// and a horizontal scroll bar below the rows reaches their end.
+TEST(QtEditor, WideRowsStayOnTheScreenWithAHorizontalScrollBar) {
+    Workspace ws;
+    std::ofstream(ws.dir / "VANtrel.ini") << "[Settings]\nBase=2\nBinary Width=80\n";
+    const fs::path file = ws.write("wide.bin", counting(400));
+
+    QTimer::singleShot(0, [&] {
+        settle();
+        const QRect area = qtMainWindow()->screen()->availableGeometry();
+        EXPECT_LE(qtMainWindow()->frameGeometry().width(), area.width());
+        QScrollBar* horizontal = nullptr;
+        for (QScrollBar* bar : qtMainWindow()->findChildren<QScrollBar*>())
+            if (bar->orientation() == Qt::Horizontal) horizontal = bar;
+        ASSERT_NE(horizontal, nullptr);
+        EXPECT_TRUE(horizontal->isVisible());
+        EXPECT_EQ(horizontal->width(), surface()->width());
+        horizontal->triggerAction(QAbstractSlider::SliderToMaximum);
+        settle();
+        int width = 0, height = 0;
+        clientSize(width, height);
+        EXPECT_EQ(editorWindow.scrollX, rowsWidth() - width);
+        EXPECT_EQ(horizontal->value(), editorWindow.scrollX);
+        // Hex at 16 bytes a row fits: the bar goes and the rows start at their offsets.
+        QTest::keyClick(surface(), Qt::Key_H, Qt::AltModifier);
+        settle();
+        EXPECT_FALSE(horizontal->isVisible());
+        EXPECT_EQ(editorWindow.scrollX, 0);
         qtMainWindow()->close();
     });
     EXPECT_EQ(editorMain(file.string()), 0);
