@@ -138,6 +138,8 @@ FILE* ouvrir_sortie(Sorties& sorties, const char* chemin, Sortie& sortie, bool t
 bool fermer_sortie(Sorties& sorties, Sortie& sortie, FILE* f, bool ecrit);
 
 // Per operating system (remplacement_<os>.cpp):
+// The line end of the text files: CR LF on Windows, LF elsewhere.
+extern const char FIN_DE_LIGNE[];
 // Creates a new file, private to this run, in the directory of `chemin` and
 // opens it for writing, in text mode with `texte` (CR LF line ends on
 // Windows), else binary; its name goes to `temporaire`. Null on failure.

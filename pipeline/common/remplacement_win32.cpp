@@ -35,6 +35,8 @@ BOOL WINAPI gestionnaire(DWORD) {
 
 }  // namespace
 
+const char FIN_DE_LIGNE[] = "\r\n";
+
 FILE* creer_temporaire(const char* chemin, std::string& temporaire, bool texte) {
     // The process number keeps two runs apart; a name left by a killed run is skipped.
     const std::string base = std::string(chemin) + "." + std::to_string(GetCurrentProcessId()) + ".";
