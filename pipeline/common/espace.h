@@ -96,6 +96,7 @@ struct Sortie {
     std::string chemin;
     std::string temporaire;
     int place = -1;  // in the list of files an interruption removes
+    intptr_t garde = -1;  // held until its data is durable (synchroniser_temporaire)
 };
 struct Sorties {
     std::vector<Sortie> fichiers;
@@ -110,8 +111,9 @@ struct Sorties {
 };
 
 // Puts every recorded output in place and empties the set. Nothing is
-// replaced when a final name is a directory or the journal cannot be
-// written; `echec` then names it. A rename refused by the system later in
+// replaced when a final name is a directory, the data of a temporary file
+// does not reach the disk or the journal cannot be written; `echec` then
+// names it. A rename refused by the system later in
 // the pass stops it there; the journal and the remaining temporary files
 // stay, for the next program that starts to complete the set.
 bool valider_sorties(Sorties& sorties, std::string& echec);
@@ -131,9 +133,10 @@ bool reprendre_sorties(std::string& echec);
 // journal when that could not be created.
 FILE* ouvrir_sortie(Sorties& sorties, const char* chemin, Sortie& sortie, bool texte);
 
-// Finishes the output written to the open temporary file `f`: the data goes
-// through to the disk, the file is closed and recorded in the set, replacing
-// an output of the same name recorded before. With `ecrit` false or when
+// Finishes the output written to the open temporary file `f`: the data is
+// sent towards the disk (synchroniser_temporaire; valider_sorties waits until
+// it is there), the file is closed and recorded in the set, replacing an
+// output of the same name recorded before. With `ecrit` false or when
 // closing fails, the temporary file is removed and false returned.
 bool fermer_sortie(Sorties& sorties, Sortie& sortie, FILE* f, bool ecrit);
 
@@ -144,12 +147,24 @@ extern const char FIN_DE_LIGNE[];
 // opens it for writing, in text mode with `texte` (CR LF line ends on
 // Windows), else binary; its name goes to `temporaire`. Null on failure.
 FILE* creer_temporaire(const char* chemin, std::string& temporaire, bool texte);
-// Makes the data of an open temporary file durable before it is closed.
-bool synchroniser_temporaire(FILE* f);
-// Moves the finished temporary file over `final` (replacing any file there)
-// and makes the change of the directory durable. False when the file stays
-// under its temporary name.
+// Sends the data of the open temporary file `f` towards the disk before it
+// is closed. On Linux the writing only starts, and goes on while the run
+// prepares its next outputs: `garde` receives a second descriptor of the
+// file, through which confirmer_temporaire waits for the data and learns of
+// any error in writing it. Elsewhere the data is durable on return and
+// `garde` stays -1.
+bool synchroniser_temporaire(FILE* f, intptr_t& garde);
+// Returns once the data sent by synchroniser_temporaire is durable, and lets
+// `garde` go (it becomes -1).
+bool confirmer_temporaire(intptr_t& garde);
+// Lets `garde` go without waiting for the data.
+void relacher_temporaire(intptr_t& garde);
+// Moves the finished temporary file over `final` (replacing any file there).
+// False when the file stays under its temporary name. The change of the
+// directory is durable after synchroniser_dossier_de(final).
 bool remplacer_fichier(const char* temporaire, const char* final);
+// Makes the renames made into the directory of `chemin` durable.
+void synchroniser_dossier_de(const char* chemin);
 // The journal's own calls per system are declared in journal.h.
 
 // The writers take the run's set of outputs: the file named `chemin` is

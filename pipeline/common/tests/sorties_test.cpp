@@ -99,6 +99,38 @@ TEST(Sorties, ADirectoryInTheWayReplacesNothing) {
     EXPECT_EQ(manifeste(a.racine), avant);
 }
 
+#ifdef __linux__
+// The set holds a descriptor of each written file until its data is on the
+// disk; every way out of the set lets them all go.
+TEST(Sorties, EveryWayOutLetsTheFilesGo) {
+    auto ouverts = [] {
+        size_t n = 0;
+        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+        return n;
+    };
+    enum Fin { valider, abandonner, lacher, repertoire };
+    for (Fin fin : {valider, abandonner, lacher, repertoire}) {
+        Atelier a;
+        if (fin == repertoire) std::filesystem::create_directory("tableaux/u.txt");
+        const size_t avant = ouverts();
+        {
+            Sorties s;
+            tout_ecrire(s);
+            ASSERT_TRUE(ecrire_table(s, "tableaux/t.txt", 3, VALEURS));  // supersedes the first
+            std::string echec;
+            if (fin == valider || fin == repertoire) {
+                EXPECT_EQ(valider_sorties(s, echec), fin == valider);
+            }
+            if (fin == abandonner) abandonner_sorties(s);
+            if (fin == valider) {
+                EXPECT_EQ(ouverts(), avant);
+            }
+        }
+        EXPECT_EQ(ouverts(), avant) << "way out " << fin;
+    }
+}
+#endif
+
 TEST(Sorties, AWriterThatCannotCreateItsFileRecordsNothing) {
     Atelier a;
     Sorties s;
