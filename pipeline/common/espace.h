@@ -7,7 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 // Paths of the workspace, exactly as the programs open them.
@@ -98,7 +102,10 @@ struct Sortie {
     int place = -1;  // in the list of files an interruption removes
     intptr_t garde = -1;  // held until its data is durable (synchroniser_temporaire)
 };
+// Writers may add to one set from several threads at once; valider_sorties
+// and abandonner_sorties run once none is writing.
 struct Sorties {
+    std::mutex acces;  // the journal's creation and the list of files
     std::vector<Sortie> fichiers;
     std::string journal;     // empty until the first temporary file
     intptr_t verrou = -1;    // the open journal
@@ -248,6 +255,34 @@ bool ecrire_image_grise(const char* chemin, const int* valeurs, int largeur, int
                         const std::vector<uint8_t>& entete);
 bool ecrire_image_couleur(const char* chemin, const int* rouge, const int* vert, const int* bleu,
                           int largeur, int hauteur, const std::vector<uint8_t>& entete);
+
+// Runs `autre` on a second thread and `ici` on this one and returns once
+// both are done; when no thread can be started, runs both here. An exception
+// of either comes out once both are done.
+template <typename Autre, typename Ici>
+void en_meme_temps(Autre autre, Ici ici) {
+    std::exception_ptr echec_autre;
+    std::thread fil;
+    try {
+        fil = std::thread([&]() {
+            try {
+                autre();
+            } catch (...) {
+                echec_autre = std::current_exception();
+            }
+        });
+    } catch (const std::system_error&) {
+        autre();
+    }
+    try {
+        ici();
+    } catch (...) {
+        if (fil.joinable()) fil.join();
+        throw;
+    }
+    if (fil.joinable()) fil.join();
+    if (echec_autre) std::rethrow_exception(echec_autre);
+}
 
 // Waits for one key press without echo and without Enter and returns its
 // character code. Without a terminal it reads one byte; at end of input it

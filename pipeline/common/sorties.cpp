@@ -258,7 +258,10 @@ void fermer_journal(Sorties& sorties) {
 Sorties::~Sorties() { abandonner_sorties(*this); }
 
 FILE* ouvrir_sortie(Sorties& sorties, const char* chemin, Sortie& sortie, bool texte) {
-    if (!preparer_journal(sorties)) return nullptr;
+    {
+        std::lock_guard<std::mutex> tour(sorties.acces);
+        if (!preparer_journal(sorties)) return nullptr;
+    }
     sortie.chemin = chemin;
     FILE* f = creer_temporaire(chemin, sortie.temporaire, texte);
     if (f) sortie.place = retenir(sortie.temporaire);
@@ -276,6 +279,7 @@ bool fermer_sortie(Sorties& sorties, Sortie& sortie, FILE* f, bool ecrit) {
         return false;
     }
     // A later write of the same output supersedes the earlier one.
+    std::lock_guard<std::mutex> tour(sorties.acces);
     for (Sortie& s : sorties.fichiers)
         if (s.chemin == sortie.chemin) {
             relacher_temporaire(s.garde);

@@ -131,6 +131,30 @@ TEST(Sorties, EveryWayOutLetsTheFilesGo) {
 }
 #endif
 
+TEST(Sorties, WritersOnTwoThreadsShareOneSet) {
+    Atelier a;
+    ancien_etat(a);
+    Sorties s;
+    constexpr int PAR_FIL = 20;
+    auto ecrire = [&](const char* prefixe) {
+        for (int k = 0; k < PAR_FIL; ++k) {
+            const int valeur[1] = {k};
+            ASSERT_TRUE(ecrire_table(s, ("tableaux/" + std::string(prefixe) + std::to_string(k) + ".txt").c_str(), 1,
+                                     valeur));
+        }
+    };
+    en_meme_temps([&] { ecrire("a"); }, [&] { ecrire("b"); });
+    EXPECT_EQ(s.fichiers.size(), 2u * PAR_FIL);
+    std::string echec;
+    ASSERT_TRUE(valider_sorties(s, echec));
+    for (const char* prefixe : {"a", "b"})
+        for (int k = 0; k < PAR_FIL; ++k)
+            EXPECT_EQ(a.lire_texte("tableaux/" + std::string(prefixe) + std::to_string(k) + ".txt"),
+                      en_mode_texte(std::to_string(k) + "\n"));
+    EXPECT_EQ(fichiers("tableaux"), 1u + 2u * PAR_FIL);  // the old table stays beside them
+    EXPECT_EQ(fichiers("donnees_images"), 1u);           // the journal is gone
+}
+
 TEST(Sorties, AWriterThatCannotCreateItsFileRecordsNothing) {
     Atelier a;
     Sorties s;
