@@ -95,7 +95,10 @@ std::vector<uint8_t> fabriquer_bmp(int largeur, int hauteur, const std::vector<u
 }
 
 std::string en_mode_texte(const std::string& texte) {
-    const std::string essai = (fs::temp_directory_path() / "atelier_mode_texte.tmp").string();
+    // In a directory of its own: test programs run side by side.
+    std::string dossier = (fs::temp_directory_path() / "atelier_mode_texte.XXXXXX").string();
+    if (!mkdtemp(dossier.data())) return std::string();
+    const std::string essai = dossier + "/essai.txt";
     if (FILE* f = std::fopen(essai.c_str(), "w")) {
         std::fwrite(texte.data(), 1, texte.size(), f);
         std::fclose(f);
@@ -103,7 +106,8 @@ std::string en_mode_texte(const std::string& texte) {
     std::ifstream f(essai, std::ios::binary);
     std::string octets((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     f.close();
-    std::remove(essai.c_str());
+    std::error_code ec;
+    fs::remove_all(dossier, ec);
     return octets;
 }
 
