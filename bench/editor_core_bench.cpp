@@ -55,6 +55,6 @@ int main(int argc, char** argv)
     t0 = std::chrono::steady_clock::now();
     deleteBytes(doc, 0, 1);
     std::printf("delete %.3f\n", secondsSince(t0));
-    std::printf("size %u\n", doc.size);
+    std::printf("size %llu\n", static_cast<unsigned long long>(doc.size));
     return 0;
 }

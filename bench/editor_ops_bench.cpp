@@ -132,7 +132,8 @@ int main(int argc, char** argv)
         settings.findText = "ZZZZ";
         settings.newText = "ABCDEFGH";
         SearchRunResult r = search(doc, settings, 1);
-        std::printf("%.3f replacements=%d size=%u\n", now() - t0, r.replacements, doc.size);
+        std::printf("%.3f replacements=%d size=%llu\n", now() - t0, r.replacements,
+                    static_cast<unsigned long long>(doc.size));
     } else if (mode == "export" && argc > 3) {
         ExportSettings s;
         s.format = 113;

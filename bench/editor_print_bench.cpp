@@ -13,18 +13,16 @@ int main(int argc, char** argv) {
     }
     std::FILE* in = std::fopen(argv[1], "rb");
     if (!in) return 1;
-    std::vector<uint8_t> data;
-    uint8_t buf[1 << 16];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) data.insert(data.end(), buf, buf + n);
     std::fclose(in);
-    if (data.empty()) return 1;
+    Document doc;
+    Notice notice;
+    if (!loadDocument(doc, argv[1], notice)) return 1;
 
     auto t0 = std::chrono::steady_clock::now();
     std::FILE* out = std::fopen(argv[2], "wb");
     if (!out) return 1;
     PrintRowStyle style;  // Hex, 16 bytes per row, ASCII, to a file
-    bool ok = writePrintedRows(out, style, data.data(), uint32_t(data.size()), 0, uint32_t(data.size()));
+    bool ok = writePrintedRows(out, style, doc, 0, doc.size);
     ok = std::fclose(out) == 0 && ok;
     auto t1 = std::chrono::steady_clock::now();
     std::printf("%.3f\n", std::chrono::duration<double>(t1 - t0).count());

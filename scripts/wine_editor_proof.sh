@@ -151,8 +151,7 @@ editor_pid=
 (cd "$work" && exec "$wine" "$exe" --batch script.txt sample.bin) >"$work/batch.log" 2>&1 &
 editor_pid=$!
 wait_for "batch-mode message" active '^VANtrel$'
-xdotool key Return
-wait_for "batch-mode message closed" editor_gone
+press_until "batch-mode message closed" Return editor_gone
 status=0
 wait "$editor_pid" || status=$?
 editor_pid=

@@ -5,10 +5,10 @@
 #include <cstring>
 
 const FormatInfo kFormatTable[kFormatCount] = {
-    {16, 8, 2, 8, "%02x", "%08lx", "Hex", "0123456789abcdef", "%x", "  ", "Hex", "%lx", "%x", "Hex Width"},
-    {12, 4, 3, 9, "%03o", "%09lo", "Oct", "01234567", "%o", "   ", "Oct", "%lo", "%o", "Octal Width"},
-    {4, 1, 8, 8, nullptr, "%08lx", "Bin", "01", nullptr, "        ", "Hex", "%lx", "%x", "Binary Width"},
-    {10, 5, 3, 8, "%03u", "%08lx", "Dec", "0123456789", "%u", "   ", "Hex", "%lx", "%x", "Decimal Width"},
+    {16, 8, 2, 8, "%02x", "%08llx", "Hex", "0123456789abcdef", "%x", "  ", "Hex", "%lx", "%x", "Hex Width"},
+    {12, 4, 3, 9, "%03o", "%09llo", "Oct", "01234567", "%o", "   ", "Oct", "%lo", "%o", "Octal Width"},
+    {4, 1, 8, 8, nullptr, "%08llx", "Bin", "01", nullptr, "        ", "Hex", "%lx", "%x", "Binary Width"},
+    {10, 5, 3, 8, "%03u", "%08llx", "Dec", "0123456789", "%u", "   ", "Hex", "%lx", "%x", "Decimal Width"},
 };
 
 namespace {
@@ -86,11 +86,25 @@ constexpr Table kDisplayAnsi = makeDisplayTable(false);
 constexpr Table kEntryOem = makeEntryTable(true);
 constexpr Table kEntryAnsi = makeEntryTable(false);
 
-std::string formatNumber(const char* format, unsigned long value)
+std::string formatNumber(const char* format, uint64_t value)
 {
     char buf[32];
-    std::snprintf(buf, sizeof buf, format, value);
+    std::snprintf(buf, sizeof buf, format, static_cast<unsigned long long>(value));
     return buf;
+}
+
+// The radix of the numbers in the offset column.
+unsigned offsetColumnRadix(const ViewState& view)
+{
+    if (view.lineNumbers || view.decimalAddresses) return 10;
+    return view.dataFormat == DataFormat::Octal ? 8 : 16;
+}
+
+// Widens a number to width digits with leading zeros, as its format pads it.
+std::string padded(std::string text, uint32_t width)
+{
+    if (text.size() < width) text.insert(0, width - text.size(), '0');
+    return text;
 }
 
 }  // namespace
@@ -140,16 +154,44 @@ bool setBytesPerRow(ViewState& view, DataFormat format, uint32_t bytesPerRow)
     return true;
 }
 
-uint32_t rowCountFor(uint32_t size, uint32_t bytesPerRow)
+uint64_t rowCountFor(uint64_t size, uint32_t bytesPerRow)
 {
     if (bytesPerRow == 0) return 0;
-    return static_cast<uint32_t>((uint64_t(size) + bytesPerRow - 1) / bytesPerRow);
+    return size / bytesPerRow + (size % bytesPerRow ? 1 : 0);
 }
 
-void updateRowCount(ViewState& view, uint32_t size)
+void updateRowCount(ViewState& view, uint64_t size)
 {
-    uint32_t rows = rowCountFor(size, bytesPerRow(view));
+    uint64_t rows = rowCountFor(size, bytesPerRow(view));
     view.rowCount = rows < 1 ? 1 : rows;
+}
+
+uint32_t digitCount(uint64_t value, unsigned radix)
+{
+    uint32_t n = 1;
+    while (value >= radix) {
+        value /= radix;
+        ++n;
+    }
+    return n;
+}
+
+uint32_t offsetColumnsOf(const ViewState& view)
+{
+    const uint64_t lastRow = view.rowCount ? view.rowCount - 1 : 0;
+    const uint64_t largest = view.lineNumbers ? lastRow : lastRow * bytesPerRow(view);
+    const uint32_t own = formatInfo(view.dataFormat).offsetColumns;
+    const uint32_t needed = digitCount(largest, offsetColumnRadix(view));
+    return needed > own ? needed : own;
+}
+
+uint32_t lineColumnsOf(const ViewState& view)
+{
+    const uint32_t extra = offsetColumnsOf(view) - formatInfo(view.dataFormat).offsetColumns;
+    const FormatLayout& l = currentLayout(view);
+    // The row itself grows with its offset; the smallest window of 63 columns does not.
+    const uint32_t line = formatInfo(view.dataFormat).offsetColumns + l.dataColumns + l.textColumns + 5 + extra;
+    return line > l.lineColumns ? line : l.lineColumns;
 }
 
 void updateCursorPosition(ViewState& view)
@@ -165,7 +207,7 @@ void resetPendingDigits(ViewState& view)
     view.pendingCount = 0;
 }
 
-void setDataFormat(ViewState& view, DataFormat format, uint32_t size)
+void setDataFormat(ViewState& view, DataFormat format, uint64_t size)
 {
     view.dataFormat = format;
     updateRowCount(view, size);
@@ -174,7 +216,7 @@ void setDataFormat(ViewState& view, DataFormat format, uint32_t size)
     view.topRow = view.cursorRow;
 }
 
-void resetViewForNewDocument(ViewState& view, uint32_t size)
+void resetViewForNewDocument(ViewState& view, uint64_t size)
 {
     view.cursorOffset = 0;
     view.cursorColumn = 0;
@@ -188,22 +230,28 @@ void resetViewForNewDocument(ViewState& view, uint32_t size)
 
 std::string blankOffsetText(const ViewState& view)
 {
-    if (view.decimalAddresses) return std::string(8, ' ');
-    return std::string(formatInfo(view.dataFormat).offsetColumns, ' ');
+    const uint32_t own = view.decimalAddresses ? 8 : formatInfo(view.dataFormat).offsetColumns;
+    const uint32_t widened = offsetColumnsOf(view);
+    return std::string(widened > formatInfo(view.dataFormat).offsetColumns ? widened : own, ' ');
 }
 
-std::string offsetText(const ViewState& view, uint32_t row)
+std::string offsetText(const ViewState& view, uint64_t row)
 {
     if (row >= view.rowCount) return blankOffsetText(view);
-    unsigned long offset = static_cast<unsigned long>(row) * bytesPerRow(view);
-    if (view.lineNumbers) return formatNumber("%08lu", row);
-    if (view.decimalAddresses) return formatNumber("%08lu", offset);
-    return formatNumber(formatInfo(view.dataFormat).offsetFormat, offset);
+    const uint64_t offset = row * bytesPerRow(view);
+    // Offsets wider than the format's column widen the column for every row,
+    // so that the rows stay aligned.
+    const uint32_t width = offsetColumnsOf(view);
+    const bool widened = width > formatInfo(view.dataFormat).offsetColumns;
+    std::string text = view.lineNumbers        ? formatNumber("%08llu", row)
+                       : view.decimalAddresses ? formatNumber("%08llu", offset)
+                                               : formatNumber(formatInfo(view.dataFormat).offsetFormat, offset);
+    return widened ? padded(text, width) : text;
 }
 
-std::string positionText(const ViewState& view, uint32_t offset)
+std::string positionText(const ViewState& view, uint64_t offset)
 {
-    if (view.decimalAddresses) return formatNumber("%08lu", offset);
+    if (view.decimalAddresses) return formatNumber("%08llu", offset);
     return formatNumber(formatInfo(view.dataFormat).offsetFormat, offset);
 }
 
@@ -292,22 +340,22 @@ void reverseBytes(uint8_t* buffer, int valueType)
 uint32_t dataCellColumn(const ViewState& view, uint32_t j)
 {
     const FormatInfo& f = formatInfo(view.dataFormat);
-    return j * f.digitsPerByte + j / f.groupSize + f.offsetColumns + 3;
+    return j * f.digitsPerByte + j / f.groupSize + offsetColumnsOf(view) + 3;
 }
 
 uint32_t textCellColumn(const ViewState& view, uint32_t j)
 {
     const FormatInfo& f = formatInfo(view.dataFormat);
-    return currentLayout(view).dataColumns + j / f.groupSize + f.offsetColumns + j + 6;
+    return currentLayout(view).dataColumns + j / f.groupSize + offsetColumnsOf(view) + j + 6;
 }
 
-bool isSelected(const ViewState& view, uint32_t offset)
+bool isSelected(const ViewState& view, uint64_t offset)
 {
     return view.selectionStart != view.selectionEnd && view.selectionStart <= offset &&
            offset <= view.selectionEnd;
 }
 
-CellColours cellColours(const ViewState& view, uint32_t offset, bool cursor)
+CellColours cellColours(const ViewState& view, uint64_t offset, bool cursor)
 {
     bool selected = isSelected(view, offset);
     if (cursor) {

@@ -22,7 +22,7 @@ struct FormatInfo {
     uint32_t digitsPerByte;      // characters per data cell
     uint32_t offsetColumns;      // width of the offset column
     const char* cellFormat;      // printf format of a cell; nullptr for Binary (binaryDigits)
-    const char* offsetFormat;    // printf format of an offset (takes unsigned long)
+    const char* offsetFormat;    // printf format of an offset (takes unsigned long long)
     const char* shortName;       // "Hex", "Oct", "Bin", "Dec"
     const char* acceptedDigits;  // digits accepted when typing, lower case
     const char* conversion;      // scanf conversion of a completed entry; nullptr for Binary
@@ -54,16 +54,16 @@ struct ViewState {
     // Each format keeps its own width; defaults of the settings.
     FormatLayout layouts[kFormatCount] = {{16, 33, 17, 63}, {12, 38, 14, 66}, {4, 35, 7, 63}, {10, 31, 11, 63}};
 
-    uint32_t cursorOffset = 0;
+    uint64_t cursorOffset = 0;
     uint32_t cursorColumn = 0;
-    uint32_t cursorRow = 0;
-    uint32_t topRow = 0;
+    uint64_t cursorRow = 0;
+    uint64_t topRow = 0;
     int32_t visibleRows = 0;   // may be 0 or less while the window is too small
-    uint32_t rowCount = 1;
+    uint64_t rowCount = 1;
 
     // Both inclusive; nothing is selected when start >= end.
-    uint32_t selectionStart = 0;
-    uint32_t selectionEnd = 0;
+    uint64_t selectionStart = 0;
+    uint64_t selectionEnd = 0;
 
     // Digits typed for the cursor byte, padded with spaces to digitsPerByte.
     char pendingDigits[kMaxDigitsPerByte + 1] = "  ";
@@ -86,11 +86,19 @@ uint32_t bytesPerRow(const ViewState& view);
 bool setBytesPerRow(ViewState& view, DataFormat format, uint32_t bytesPerRow);
 
 // ceil(size / W).
-uint32_t rowCountFor(uint32_t size, uint32_t bytesPerRow);
+uint64_t rowCountFor(uint64_t size, uint32_t bytesPerRow);
 
 // rowCount for the current format, at least 1; call after any change of size,
 // format or width.
-void updateRowCount(ViewState& view, uint32_t size);
+void updateRowCount(ViewState& view, uint64_t size);
+
+// Characters of the offset column: the format's own width, or more when the
+// last row's offset (or row number) needs more digits.
+uint32_t offsetColumnsOf(const ViewState& view);
+// Characters of a whole row (lineColumns) with that offset column.
+uint32_t lineColumnsOf(const ViewState& view);
+// The digits of value in a radix (at least 1).
+uint32_t digitCount(uint64_t value, unsigned radix);
 
 // cursorColumn and cursorRow from cursorOffset for the current width.
 void updateCursorPosition(ViewState& view);
@@ -100,18 +108,19 @@ void resetPendingDigits(ViewState& view);
 
 // Switches the data format: rowCount and typed digits reset, cursor kept, the
 // cursor's row becomes the top row.
-void setDataFormat(ViewState& view, DataFormat format, uint32_t size);
+void setDataFormat(ViewState& view, DataFormat format, uint64_t size);
 
 // Back to the start of a new or opened document: cursor, top row and both
 // selection ends 0.
-void resetViewForNewDocument(ViewState& view, uint32_t size);
+void resetViewForNewDocument(ViewState& view, uint64_t size);
 
-// The offset column for document row row (blank at or beyond rowCount).
-std::string offsetText(const ViewState& view, uint32_t row);
+// The offset column for document row row (blank at or beyond rowCount),
+// right-aligned in offsetColumnsOf(view) characters.
+std::string offsetText(const ViewState& view, uint64_t row);
 std::string blankOffsetText(const ViewState& view);
 
 // An offset as the status line shows the cursor ("%08lu" or the format's offset format).
-std::string positionText(const ViewState& view, uint32_t offset);
+std::string positionText(const ViewState& view, uint64_t offset);
 
 // The data cell of a byte in the current format, or in a given one.
 std::string cellText(const ViewState& view, uint8_t byte);
@@ -161,7 +170,7 @@ struct CellColours {
 };
 
 // True when offset lies inside the selection (start <= offset <= end, start != end).
-bool isSelected(const ViewState& view, uint32_t offset);
+bool isSelected(const ViewState& view, uint64_t offset);
 
 // Colours of the data and text cells of the byte at offset; cursor: drawn as the cursor.
-CellColours cellColours(const ViewState& view, uint32_t offset, bool cursor);
+CellColours cellColours(const ViewState& view, uint64_t offset, bool cursor);

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -54,14 +56,15 @@ EditResult typeDataDigit(Document& doc, ViewState& view, unsigned char ch)
         if (view.pendingCount >= f.digitsPerByte) resetPendingDigits(view);
         view.pendingDigits[view.pendingCount++] = c;
         if (view.pendingCount < f.digitsPerByte) return act(EditAction::RedrawCursor);
-        doc.data[view.cursorOffset] = convertEntry(view);
+        if (!setByte(doc, view.cursorOffset, convertEntry(view))) return refuse(notEnoughMemoryNotice("VANtrel"));
         doc.modified = true;
         resetPendingDigits(view);
         return act(EditAction::MoveRight);
     }
     if (c == '+' || c == '-') {
         resetPendingDigits(view);
-        doc.data[view.cursorOffset] += c == '+' ? 1 : 0xFF;
+        if (!setByte(doc, view.cursorOffset, uint8_t(byteAt(doc, view.cursorOffset) + (c == '+' ? 1 : 0xFF))))
+            return refuse(notEnoughMemoryNotice("VANtrel"));
         doc.modified = true;
         return act(EditAction::MoveRight);
     }
@@ -72,10 +75,11 @@ EditResult typeDataDigit(Document& doc, ViewState& view, unsigned char ch)
 
 EditResult typeCharacter(Document& doc, ViewState& view, unsigned char ch)
 {
-    if (!doc.data || view.cursorOffset >= doc.size) return act(EditAction::None);
+    if (view.cursorOffset >= doc.size) return act(EditAction::None);
     if (!view.asciiEditMode) return typeDataDigit(doc, view, ch);
     // Text column: every character is stored, control characters included.
-    doc.data[view.cursorOffset] = view.textFormat == TextFormat::Ebcdic ? ebcdicEntryTable(view.fontChoice)[ch] : ch;
+    const uint8_t b = view.textFormat == TextFormat::Ebcdic ? ebcdicEntryTable(view.fontChoice)[ch] : ch;
+    if (!setByte(doc, view.cursorOffset, b)) return refuse(notEnoughMemoryNotice("VANtrel"));
     doc.modified = true;
     return act(EditAction::MoveRight);
 }
@@ -105,7 +109,7 @@ EditResult insertByteAtCursor(Document& doc, ViewState& view)
 {
     if (!doc.insertMode) return refuse(fixedLengthInsertNotice());
     const uint8_t zero = 0;
-    uint32_t at = view.cursorOffset <= doc.size ? view.cursorOffset : doc.size;
+    uint64_t at = view.cursorOffset <= doc.size ? view.cursorOffset : doc.size;
     if (doc.size >= kMaxDocumentSize) return refuse(sizeLimitNotice("VANtrel"));
     if (!insertBytes(doc, at, 1, &zero)) return refuse(notEnoughMemoryNotice("VANtrel"));
     doc.modified = true;
@@ -124,23 +128,58 @@ EditResult deleteByteAtCursor(Document& doc, ViewState& view)
     return act(EditAction::FullRepaint);
 }
 
-Checksums selectionChecksums(const Document& doc, uint32_t selectionStart, uint32_t selectionEnd)
+namespace {
+
+// Adds the words of n bytes that start a word (whole words only).
+void addWords(const uint8_t* p, uint64_t n, uint32_t& s32, uint32_t& s16, uint32_t& s8)
 {
-    Checksums sums{0, 0, 0};
-    if (selectionStart > selectionEnd || selectionStart >= doc.size) return sums;
-    auto byteAt = [&doc](uint64_t o) -> uint32_t { return o < doc.size ? doc.data[o] : 0; };
-    // Words that start past the last byte add 0.
-    uint64_t end = selectionEnd < doc.size ? selectionEnd : doc.size - 1;
-    uint32_t s32 = 0;
-    for (uint64_t o = selectionStart; o <= end; o += 4)
-        s32 += byteAt(o) | byteAt(o + 1) << 8 | byteAt(o + 2) << 16 | byteAt(o + 3) << 24;
-    uint32_t s16 = 0;
-    for (uint64_t o = selectionStart; o <= end; o += 2) s16 += byteAt(o) | byteAt(o + 1) << 8;
-    uint32_t s8 = 0;
-    for (uint64_t o = selectionStart; o <= end; ++o) s8 += byteAt(o);
+    for (uint64_t i = 0; i + 4 <= n; i += 4) {
+        const uint32_t b0 = p[i], b1 = p[i + 1], b2 = p[i + 2], b3 = p[i + 3];
+        s32 += b0 | b1 << 8 | b2 << 16 | b3 << 24;
+        s16 += (b0 | b1 << 8) + (b2 | b3 << 8);
+        s8 += b0 + b1 + b2 + b3;
+    }
+}
+
+}  // namespace
+
+bool selectionChecksums(const Document& doc, uint64_t selectionStart, uint64_t selectionEnd, Checksums& sums,
+                        const Progress* progress)
+{
+    sums = Checksums{0, 0, 0};
+    if (selectionStart > selectionEnd || selectionStart >= doc.size) return true;
+    // Words that run past the last byte take 0 for the bytes beyond it.
+    const uint64_t end = selectionEnd < doc.size ? selectionEnd : doc.size - 1;
+    const uint64_t total = end - selectionStart + 1;
+    uint32_t s32 = 0, s16 = 0, s8 = 0;
+    std::vector<uint8_t> buffer;
+    const uint64_t block = uint64_t(16) << 20;  // a multiple of 4: words never straddle blocks
+    for (uint64_t done = 0; done < total;) {
+        const uint64_t n = std::min(block, total - done);
+        const uint64_t whole = n - n % 4;
+        addWords(viewBytes(doc, selectionStart + done, n, buffer), whole, s32, s16, s8);
+        if (whole < n) {
+            // The last words read on past the selection's end (0 past the document's).
+            uint8_t t[4];
+            readBytes(doc, selectionStart + done + whole, t, 4);
+            const uint64_t r = n - whole;
+            s32 += uint32_t(t[0]) | uint32_t(t[1]) << 8 | uint32_t(t[2]) << 16 | uint32_t(t[3]) << 24;
+            s16 += (uint32_t(t[0]) | uint32_t(t[1]) << 8) + (r > 2 ? (uint32_t(t[2]) | uint32_t(t[3]) << 8) : 0);
+            for (uint64_t i = 0; i < r; ++i) s8 += t[i];
+        }
+        done += n;
+        if (done < total && !reportProgress(progress, done, total)) return false;
+    }
     sums.sum32 = s32;
     sums.sum16 = static_cast<uint16_t>(s16);
     sums.sum8 = static_cast<uint8_t>(s8);
+    return true;
+}
+
+Checksums selectionChecksums(const Document& doc, uint64_t selectionStart, uint64_t selectionEnd)
+{
+    Checksums sums;
+    selectionChecksums(doc, selectionStart, selectionEnd, sums, nullptr);
     return sums;
 }
 
@@ -153,12 +192,12 @@ Notice checksumNotice(const Checksums& sums)
     return makeNotice(text, "VANtrel Checksum", NoticeIcon::None, NoticeBeep::None, true);
 }
 
-bool invertSelection(Document& doc, uint32_t selectionStart, uint32_t selectionEnd)
+bool invertSelection(Document& doc, uint64_t selectionStart, uint64_t selectionEnd)
 {
     if (selectionStart > selectionEnd || selectionStart >= doc.size) return false;
     // Marks are not moved by deletions, so the end may lie past the last byte.
-    uint32_t end = selectionEnd < doc.size ? selectionEnd : doc.size - 1;
-    for (uint32_t o = selectionStart; o <= end; ++o) doc.data[o] = static_cast<uint8_t>(~doc.data[o]);
+    const uint64_t end = selectionEnd < doc.size ? selectionEnd : doc.size - 1;
+    invertRange(doc, selectionStart, end - selectionStart + 1);
     doc.modified = true;
     return true;
 }

@@ -45,14 +45,17 @@ struct Checksums {
 
 // Sums of the little-endian 32-bit and 16-bit words and of the bytes that start
 // at selectionStart ... selectionEnd; bytes past the document's end read as 0.
-Checksums selectionChecksums(const Document& doc, uint32_t selectionStart, uint32_t selectionEnd);
+// False when the progress cancelled the sums.
+bool selectionChecksums(const Document& doc, uint64_t selectionStart, uint64_t selectionEnd, Checksums& sums,
+                        const Progress* progress = nullptr);
+Checksums selectionChecksums(const Document& doc, uint64_t selectionStart, uint64_t selectionEnd);
 
 // The "VANtrel Checksum" box for the sums.
 Notice checksumNotice(const Checksums& sums);
 
 // Inverts every byte from selectionStart to selectionEnd inclusive (cut at the
 // document's end). Returns true, with modified set, when a byte changed.
-bool invertSelection(Document& doc, uint32_t selectionStart, uint32_t selectionEnd);
+bool invertSelection(Document& doc, uint64_t selectionStart, uint64_t selectionEnd);
 
 // The refusals of Insert and Delete Byte in FIXED length.
 Notice fixedLengthInsertNotice();

@@ -1,13 +1,17 @@
-// Whole files between memory and disk on POSIX systems: reading a file into
-// a block, and replacing a file so that a failure leaves the old one whole.
+// Files between memory and disk on POSIX systems: reading a file whole or by
+// offset, replacing a file so that a failure leaves the old one whole, and
+// writing one in place.
 #include "core/files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/sendfile.h>
 #include <sys/uio.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -32,6 +36,21 @@ uint8_t* allocateForLoad(uint64_t capacity)
     }
 #endif
     return block;
+}
+
+// Writes left before the injected failure; negative: none is injected.
+int64_t writesBeforeFailure = -1;
+
+// True when the injected failure is due (err then says the disk is full).
+bool injectedFailure(int& err)
+{
+    if (writesBeforeFailure < 0) return false;
+    if (writesBeforeFailure == 0) {
+        err = ENOSPC;
+        return true;
+    }
+    --writesBeforeFailure;
+    return false;
 }
 
 enum class SpliceResult { Done, Failed, Unsupported };
@@ -62,6 +81,10 @@ SpliceResult spliceAll(int fd, const uint8_t*& p, size_t& n, int& err)
         }
         size_t left = static_cast<size_t>(given);
         while (left > 0) {
+            if (injectedFailure(err)) {
+                result = SpliceResult::Failed;
+                break;
+            }
             ssize_t r = ::splice(pipefd[0], nullptr, fd, nullptr, left, SPLICE_F_MOVE);
             if (r < 0 && errno == EINTR) continue;
             if (r < 0 && (errno == EINVAL || errno == ENOSYS)) {
@@ -93,6 +116,7 @@ bool writeAll(int fd, const uint8_t* p, size_t n, int& err)
     const size_t piece = size_t(64) << 20;
     while (n > 0) {
         size_t chunk = n < piece ? n : piece;
+        if (injectedFailure(err)) return false;
         ssize_t w = ::write(fd, p, chunk);
         if (w < 0) {
             if (errno == EINTR) continue;
@@ -113,6 +137,7 @@ bool writeAll(int fd, const uint8_t* p, size_t n, int& err)
 bool writeAllAt(int fd, const uint8_t* p, size_t n, off_t at, int& err)
 {
     while (n > 0) {
+        if (injectedFailure(err)) return false;
         ssize_t w = ::pwrite(fd, p, n, at);
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0) {
@@ -144,11 +169,101 @@ bool readAllAt(int fd, uint8_t* p, size_t n, int& err)
     return true;
 }
 
+// Copies n bytes of the file `from` at offset `at` to offset `to` of fd,
+// where fd's position is: by the system when both offsets lie alike in their
+// pages (it may share the file's blocks, and copies whole pages), through a
+// buffer otherwise (the system's copy of pages that do not line up is slower
+// than a buffer's two).
+bool copyFileRange(int fd, int from, uint64_t at, uint64_t to, uint64_t n, int& err)
+{
+    loff_t in = loff_t(at);
+    bool systemCopy = at % 4096 == to % 4096;
+    while (n > 0 && systemCopy) {
+        if (injectedFailure(err)) return false;
+        const size_t want = n < (uint64_t(1) << 30) ? size_t(n) : size_t(1) << 30;
+        ssize_t c = ::copy_file_range(from, &in, fd, nullptr, want, 0);
+        if (c < 0 && errno == EINTR) continue;
+        if (c < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+                      errno == EBADF)) {
+            systemCopy = false;
+            break;
+        }
+        if (c < 0) {
+            err = errno;
+            return false;
+        }
+        if (c == 0) {
+            err = EIO;  // the file is shorter than when it was opened
+            return false;
+        }
+        n -= uint64_t(c);
+    }
+    std::vector<uint8_t> buffer;
+    while (n > 0) {
+        const size_t want = n < (uint64_t(4) << 20) ? size_t(n) : size_t(4) << 20;
+        if (buffer.size() < want) buffer.resize(want);
+        ssize_t r = ::pread(from, buffer.data(), want, in);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) {
+            err = r < 0 ? errno : EIO;
+            return false;
+        }
+        if (!writeAll(fd, buffer.data(), size_t(r), err)) return false;
+        in += r;
+        n -= uint64_t(r);
+    }
+    return true;
+}
+
+// Writes the content at the end of what fd holds, segment by segment,
+// telling its progress every few megabytes. Cancelled: the user stopped it.
+bool writeContent(int fd, SaveContent& content, int& err, bool& cancelled)
+{
+    cancelled = false;
+    SaveSegment segment;
+    uint64_t written = 0, told = 0;
+    const uint64_t step = uint64_t(16) << 20;
+    // The disk is set to write what is written every step, while the rest is
+    // copied, so that the closing fsync has little left to wait for.
+    const off_t base = ::lseek(fd, 0, SEEK_CUR);
+    bool startWriteback = base >= 0;
+    uint64_t handedOver = 0;
+    while (content.next(content.context, segment)) {
+        for (uint64_t done = 0; done < segment.length;) {
+            // Large segments go out in parts, so that progress is told and a cancel heard.
+            const uint64_t part = std::min<uint64_t>(segment.length - done, step * 2);
+            const bool ok = segment.bytes ? writeAll(fd, segment.bytes + done, size_t(part), err)
+                                          : copyFileRange(fd, int(segment.file), segment.fileOffset + done,
+                                                          written, part, err);
+            if (!ok) return false;
+            done += part;
+            written += part;
+            if (startWriteback && written - handedOver >= step) {
+                startWriteback = ::sync_file_range(fd, base + off_t(handedOver), off_t(written - handedOver),
+                                                   SYNC_FILE_RANGE_WRITE) == 0;
+                handedOver = written;
+            }
+            if (content.progress && written - told >= step) {
+                told = written;
+                if (!content.progress(content.context, written)) {
+                    cancelled = true;
+                    return false;
+                }
+            }
+        }
+    }
+    if (written != content.length) {
+        if (!err) err = EIO;
+        return false;
+    }
+    return true;
+}
+
 // Makes sure a regular file of st can hold n bytes before any is written:
 // room is reserved where the file system can; where it cannot, the blocks the
 // file still needs, with a margin for the file system's own indirect blocks,
 // are compared with the free space it reports.
-bool reserveRoom(int fd, const struct stat& st, size_t n, int& err)
+bool reserveRoom(int fd, const struct stat& st, uint64_t n, int& err)
 {
     if (n == 0) return true;
     if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(n)) == 0) return true;
@@ -172,15 +287,16 @@ bool reserveRoom(int fd, const struct stat& st, size_t n, int& err)
     return false;
 }
 
-// Writes n bytes over a file that cannot be replaced by a rename: a device, a
-// file with several names, a file in a folder that refuses new files, or a
-// file whose temporary copy did not fit on the disk. A regular file first
-// gets room for the n bytes, and the old bytes that will be overwritten are
-// kept, so that a write failing anyway puts back the old content and length
-// before the error is reported. Anything but a regular file or a device is
-// refused (Open), and nothing here waits for another program.
-WriteFailure writeInPlace(const std::string& target, const uint8_t* p, size_t n, int& err)
+// Writes the content over a file that cannot be replaced by a rename: a
+// device, a file with several names, a file in a folder that refuses new
+// files, or a file whose temporary copy did not fit on the disk. A regular
+// file first gets room for the new bytes, and the old bytes that will be
+// overwritten are kept, so that a write failing anyway puts back the old
+// content and length before the error is reported. Anything but a regular
+// file or a device is refused (Open), and nothing here waits for another program.
+WriteFailure writeInPlace(const std::string& target, SaveContent& content, int& err)
 {
+    const uint64_t n = content.length;
     // Read and write: the old bytes are read back before they are overwritten.
     int fd = ::open(target.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0 && (errno == EACCES || errno == EPERM)) {
@@ -204,26 +320,27 @@ WriteFailure writeInPlace(const std::string& target, const uint8_t* p, size_t n,
         err = ENXIO;
         return WriteFailure::Open;
     }
+    bool cancelled = false;
     if (!S_ISREG(st.st_mode)) {
         // A device is written as any program would, waiting while it is busy.
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        bool ok = writeAll(fd, p, n, err);
+        bool ok = writeContent(fd, content, err, cancelled);
         if (::close(fd) != 0 && ok) {
             err = errno;
             ok = false;
         }
-        return ok ? WriteFailure::None : WriteFailure::Write;
+        return ok ? WriteFailure::None : cancelled ? WriteFailure::Cancelled : WriteFailure::Write;
     }
 
     const off_t oldLength = st.st_size;
-    const size_t kept = uint64_t(oldLength) < n ? static_cast<size_t>(oldLength) : n;
-    uint8_t* old = kept ? static_cast<uint8_t*>(std::malloc(kept)) : nullptr;
+    const uint64_t kept = uint64_t(oldLength) < n ? uint64_t(oldLength) : n;
+    uint8_t* old = kept ? static_cast<uint8_t*>(std::malloc(size_t(kept))) : nullptr;
     bool ok = true;
     if (kept && !old) {
         err = ENOMEM;
         ok = false;
     }
-    ok = ok && (kept == 0 || readAllAt(fd, old, kept, err));
+    ok = ok && (kept == 0 || readAllAt(fd, old, size_t(kept), err));
     ok = ok && reserveRoom(fd, st, n, err);
     if (!ok) {
         std::free(old);
@@ -231,7 +348,7 @@ WriteFailure writeInPlace(const std::string& target, const uint8_t* p, size_t n,
         return WriteFailure::Write;
     }
 
-    ok = writeAll(fd, p, n, err);
+    ok = writeContent(fd, content, err, cancelled);
     if (ok && ::ftruncate(fd, static_cast<off_t>(n)) != 0) {
         err = errno;
         ok = false;
@@ -243,15 +360,18 @@ WriteFailure writeInPlace(const std::string& target, const uint8_t* p, size_t n,
     if (!ok) {
         // Put the old content and length back; the first error is the one reported.
         int ignored = 0;
-        writeAllAt(fd, old, kept, 0, ignored);
+        const int64_t pending = writesBeforeFailure;
+        writesBeforeFailure = -1;
+        writeAllAt(fd, old, size_t(kept), 0, ignored);
         if (::ftruncate(fd, oldLength) == 0) ::fsync(fd);
+        writesBeforeFailure = pending;
     }
     std::free(old);
     if (::close(fd) != 0 && ok) {
         err = errno;
         ok = false;
     }
-    return ok ? WriteFailure::None : WriteFailure::Write;
+    return ok ? WriteFailure::None : cancelled ? WriteFailure::Cancelled : WriteFailure::Write;
 }
 
 // The file a path names once symbolic links are followed, also when the last
@@ -277,12 +397,25 @@ bool followLinks(const std::string& path, std::string& target)
 // No room for a temporary copy: the save may still fit in place.
 bool outOfRoom(int err) { return err == ENOSPC || err == EDQUOT; }
 
+FileIdentity identityOf(const struct stat& st)
+{
+    FileIdentity id;
+    id.length = uint64_t(st.st_size);
+    id.modified = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    id.inode = uint64_t(st.st_ino);
+    id.device = uint64_t(st.st_dev);
+    return id;
+}
+
 }  // namespace
 
 // A symbolic link is followed so that the file it names is written, not the link.
-WriteFailure replaceFile(const std::string& path, const uint8_t* p, size_t n, int& err)
+WriteFailure replaceFileWith(const std::string& path, SaveContent& content, bool inPlaceAllowed, int& err,
+                             uint64_t& needed)
 {
     err = 0;
+    needed = 0;
+    const uint64_t n = content.length;
     std::string target;
     if (!followLinks(path, target)) {
         err = ELOOP;
@@ -298,14 +431,18 @@ WriteFailure replaceFile(const std::string& path, const uint8_t* p, size_t n, in
             err = errno;
             return WriteFailure::Open;
         }
-        return writeInPlace(target, p, n, err);
+        if (!inPlaceAllowed) {
+            err = EMLINK;
+            return WriteFailure::Write;
+        }
+        return writeInPlace(target, content, err);
     }
     if (exists && !S_ISREG(st.st_mode)) {
         if (S_ISDIR(st.st_mode)) {
             err = EISDIR;
             return WriteFailure::Open;
         }
-        return writeInPlace(target, p, n, err);
+        return writeInPlace(target, content, err);
     }
 
     // A file the user may not write stays as it is, although its directory
@@ -331,14 +468,27 @@ WriteFailure replaceFile(const std::string& path, const uint8_t* p, size_t n, in
     // Short enough for any file name limit, with a leading dot to keep it out of listings.
     std::string temp = dir + "." + base.substr(0, 200) + ".XXXXXX";
 
+    // Where the copy cannot be written in place instead, a disk without room
+    // for it is found before a byte is written.
+    struct statvfs fs;
+    if (!inPlaceAllowed && ::statvfs(dir.c_str(), &fs) == 0 && fs.f_frsize != 0 &&
+        uint64_t(fs.f_bavail) * fs.f_frsize < n + (uint64_t(64) << 10)) {
+        needed = n;
+        return WriteFailure::NoRoom;
+    }
+
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         err = errno;
         // A folder the user may not add files to can still hold a file the
         // user may write, and a full disk may still hold the file rewritten
         // in place: that file is then written in place.
-        if (exists && (err == EACCES || err == EPERM || outOfRoom(err)))
-            return writeInPlace(target, p, n, err);
+        if (inPlaceAllowed && exists && (err == EACCES || err == EPERM || outOfRoom(err)))
+            return writeInPlace(target, content, err);
+        if (outOfRoom(err)) {
+            needed = n;
+            return WriteFailure::NoRoom;
+        }
         return WriteFailure::Open;
     }
     ::fchmod(fd, mode);
@@ -346,7 +496,8 @@ WriteFailure replaceFile(const std::string& path, const uint8_t* p, size_t n, in
         // Root saving someone else's file: it keeps root as owner when this fails.
     }
 
-    bool ok = writeAll(fd, p, n, err);
+    bool cancelled = false;
+    bool ok = writeContent(fd, content, err, cancelled);
     if (ok && ::fsync(fd) != 0) {
         err = errno;
         ok = false;
@@ -362,8 +513,17 @@ WriteFailure replaceFile(const std::string& path, const uint8_t* p, size_t n, in
     }
     if (!ok) {
         ::unlink(temp.c_str());
-        // The copy did not fit beside the old file; the space it took is free again.
-        if (!written && exists && outOfRoom(err)) return writeInPlace(target, p, n, err);
+        if (cancelled) return WriteFailure::Cancelled;
+        if (!written && outOfRoom(err)) {
+            // The copy did not fit beside the old file; the space it took is
+            // free again, and the content is written in place from its start.
+            if (inPlaceAllowed && exists && content.restart) {
+                content.restart(content.context);
+                return writeInPlace(target, content, err);
+            }
+            needed = n;
+            return WriteFailure::NoRoom;
+        }
         return WriteFailure::Write;
     }
 
@@ -376,8 +536,8 @@ WriteFailure replaceFile(const std::string& path, const uint8_t* p, size_t n, in
     return WriteFailure::None;
 }
 
-
-ReadFailure readWholeFile(const std::string& path, uint8_t*& block, uint32_t& size, uint32_t& capacity)
+ReadFailure readWholeFile(const std::string& path, uint64_t limit, uint8_t*& block, uint64_t& size,
+                          uint64_t& capacity)
 {
     // O_NONBLOCK keeps a named pipe from hanging the editor; it is refused below.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -388,30 +548,30 @@ ReadFailure readWholeFile(const std::string& path, uint8_t*& block, uint32_t& si
         return ReadFailure::Open;
     }
     uint64_t length = static_cast<uint64_t>(st.st_size);
-    if (length > kMaxDocumentSize) {
+    if (length > limit) {
         ::close(fd);
         return ReadFailure::TooLarge;
     }
-    uint32_t n = length == 0 ? 1 : static_cast<uint32_t>(length);
+    uint64_t n = length == 0 ? 1 : length;
     uint64_t cap = capacityFor(n);
     uint8_t* loaded = allocateForLoad(cap);
     if (!loaded) {
         ::close(fd);
         return ReadFailure::Memory;
     }
-    size_t got = 0;
+    uint64_t got = 0;
     bool readError = false;
     while (got < length) {
-        size_t want = length - got;
-        if (want > (size_t(1) << 30)) want = size_t(1) << 30;
-        ssize_t r = ::read(fd, loaded + got, want);
+        uint64_t want = length - got;
+        if (want > (uint64_t(1) << 30)) want = uint64_t(1) << 30;
+        ssize_t r = ::read(fd, loaded + got, size_t(want));
         if (r < 0) {
             if (errno == EINTR) continue;
             readError = true;
             break;
         }
         if (r == 0) break;  // the file shrank while being read
-        got += static_cast<size_t>(r);
+        got += static_cast<uint64_t>(r);
     }
     ::close(fd);
     if (readError) {
@@ -419,12 +579,154 @@ ReadFailure readWholeFile(const std::string& path, uint8_t*& block, uint32_t& si
         return ReadFailure::Read;
     }
     // Bytes the file did not supply (an empty file, a file that shrank) read as 0.
-    std::memset(loaded + got, 0, n - got);
+    std::memset(loaded + got, 0, size_t(n - got));
     block = loaded;
     size = n;
-    capacity = static_cast<uint32_t>(cap);
+    capacity = cap;
     return ReadFailure::None;
 }
+
+bool regularFileLength(const std::string& path, uint64_t& length)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    length = uint64_t(st.st_size);
+    return true;
+}
+
+bool openFileForReading(const std::string& path, intptr_t& handle, FileIdentity& identity)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    handle = fd;
+    identity = identityOf(st);
+    return true;
+}
+
+int64_t readFileAt(intptr_t handle, uint64_t offset, uint8_t* out, size_t n)
+{
+    for (;;) {
+        ssize_t r = ::pread(int(handle), out, n, off_t(offset));
+        if (r < 0 && errno == EINTR) continue;
+        return r;
+    }
+}
+
+uint64_t holeAt(intptr_t handle, uint64_t offset, uint64_t& dataEnd)
+{
+    dataEnd = offset;
+    const int fd = int(handle);
+    const off_t data = ::lseek(fd, off_t(offset), SEEK_DATA);
+    if (data < 0) {
+        // No data from offset on: a hole up to the end of the file.
+        struct stat st;
+        if (errno != ENXIO || ::fstat(fd, &st) != 0 || uint64_t(st.st_size) <= offset) return 0;
+        return uint64_t(st.st_size) - offset;
+    }
+    if (uint64_t(data) > offset) return uint64_t(data) - offset;
+    const off_t hole = ::lseek(fd, off_t(offset), SEEK_HOLE);
+    if (hole > off_t(offset)) dataEnd = uint64_t(hole);
+    return 0;
+}
+
+void closeFileHandle(intptr_t handle)
+{
+    if (handle >= 0) ::close(int(handle));
+}
+
+bool identityOfPath(const std::string& path, FileIdentity& identity)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return false;
+    identity = identityOf(st);
+    return true;
+}
+
+bool identityOfHandle(intptr_t handle, FileIdentity& identity)
+{
+    struct stat st;
+    if (::fstat(int(handle), &st) != 0) return false;
+    identity = identityOf(st);
+    return true;
+}
+
+bool openFileForUpdate(const std::string& path, intptr_t& handle, int& err)
+{
+    int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        fd = -1;
+        errno = ENXIO;
+    }
+    if (fd < 0) {
+        err = errno;
+        return false;
+    }
+    handle = fd;
+    return true;
+}
+
+bool writeFileAt(intptr_t handle, uint64_t offset, const uint8_t* p, size_t n, int& err)
+{
+    return writeAllAt(int(handle), p, n, off_t(offset), err);
+}
+
+bool syncFile(intptr_t handle, int& err)
+{
+    if (::fsync(int(handle)) == 0) return true;
+    err = errno;
+    return false;
+}
+
+bool createNewFile(const std::string& path, intptr_t& handle, int& err)
+{
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        err = errno;
+        return false;
+    }
+    handle = fd;
+    return true;
+}
+
+bool removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+void syncFolderOf(const std::string& path)
+{
+    size_t slash = path.find_last_of('/');
+    std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+}
+
+bool freeSpaceFor(const std::string& path, uint64_t& bytes)
+{
+    size_t slash = path.find_last_of('/');
+    std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    struct statvfs fs;
+    if (::statvfs(dir.c_str(), &fs) != 0 || fs.f_frsize == 0) return false;
+    bytes = uint64_t(fs.f_bavail) * fs.f_frsize;
+    return true;
+}
+
+std::string resolvedPath(const std::string& path)
+{
+    std::string target;
+    return followLinks(path, target) ? target : path;
+}
+
+void injectWriteFailure(int64_t writes) { writesBeforeFailure = writes; }
+
+int diskFullError() { return ENOSPC; }
 
 namespace {
 

@@ -67,12 +67,13 @@ bool readIniFile(const std::string& path, IniFile& ini)
     // Only a regular file is read: a named pipe or a device would make the
     // editor wait for another program.
     uint8_t* block = nullptr;
-    uint32_t size = 0;
-    uint32_t capacity = 0;
-    if (readWholeFile(path, block, size, capacity) != ReadFailure::None) return false;
+    uint64_t size = 0;
+    uint64_t capacity = 0;
+    // A settings file of more than a megabyte is no settings file of ours.
+    if (readWholeFile(path, uint64_t(1) << 20, block, size, capacity) != ReadFailure::None) return false;
     // An empty file reads as one byte 0.
     if (size == 1 && block[0] == 0) size = 0;
-    parseIni(std::string(reinterpret_cast<const char*>(block), size), ini);
+    parseIni(std::string(reinterpret_cast<const char*>(block), size_t(size)), ini);
     std::free(block);
     return true;
 }

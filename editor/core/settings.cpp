@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
+#include "core/files.h"
 #include "core/ini.h"
 #include "core/paths.h"
 
@@ -32,6 +34,17 @@ int readKey(const IniFile& ini, const char* key, int fallback, int lo, int hi)
     return v < lo || v > hi ? fallback : v;
 }
 
+// True when the file at path holds exactly text.
+bool fileHolds(const std::string& path, const std::string& text)
+{
+    uint8_t* block = nullptr;
+    uint64_t size = 0, capacity = 0;
+    if (readWholeFile(path, uint64_t(1) << 20, block, size, capacity) != ReadFailure::None) return false;
+    const bool same = size == text.size() && std::memcmp(block, text.data(), text.size()) == 0;
+    std::free(block);
+    return same;
+}
+
 }  // namespace
 
 std::string settingsFilePath()
@@ -58,6 +71,7 @@ Settings loadSettings(const std::string& path)
     for (int f = 0; f < kFormatCount; ++f)
         s.widths[f] = readKey(ini, kFormatTable[f].widthKey, int(kFormatTable[f].defaultBytesPerRow), 1,
                               kWidestSettingsRow);
+    s.wholeLoadLimit = readKey(ini, "Whole Load Limit", int(kDefaultWholeLoadLimit), 0, INT_MAX);
     return s;
 }
 
@@ -79,9 +93,15 @@ bool saveSettings(const Settings& s, const std::string& path)
     put("Line Numbers", s.lineNumbers);
     for (int f = 0; f < kFormatCount; ++f) put(kFormatTable[f].widthKey, s.widths[f]);
     put("Text Display Mode", s.textDisplayMode);
+    // The whole-load limit is written once it is set: a file without it keeps the twelve keys.
+    if (s.wholeLoadLimit != int(kDefaultWholeLoadLimit) || iniGet(ini, kSection, "Whole Load Limit", "") != "")
+        put("Whole Load Limit", s.wholeLoadLimit);
 
     if (!makeFolderOf(path)) return false;
     std::string text = iniText(ini);
+    // Settings the file holds already are not written again: a close that
+    // changed nothing costs the disk nothing.
+    if (fileHolds(path, text)) return true;
     int err = 0;
     return replaceFile(path, reinterpret_cast<const uint8_t*>(text.data()), text.size(), err) == WriteFailure::None;
 }
@@ -102,6 +122,7 @@ void applySettings(const Settings& s, ViewState& view, Document& doc)
             setBytesPerRow(view, format, kFormatTable[f].defaultBytesPerRow);
     }
     resetPendingDigits(view);
+    wholeLoadLimit = uint64_t(s.wholeLoadLimit);
 }
 
 Settings currentSettings(const ViewState& view, const Document& doc)
@@ -116,5 +137,6 @@ Settings currentSettings(const ViewState& view, const Document& doc)
     s.lineNumbers = view.lineNumbers ? 1 : 0;
     s.textDisplayMode = static_cast<int>(view.textFormat);
     for (int f = 0; f < kFormatCount; ++f) s.widths[f] = static_cast<int>(view.layouts[f].bytesPerRow);
+    s.wholeLoadLimit = wholeLoadLimit > uint64_t(INT_MAX) ? INT_MAX : int(wholeLoadLimit);
     return s;
 }

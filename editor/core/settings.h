@@ -17,6 +17,8 @@ struct Settings {
     int lineNumbers = 0;
     int textDisplayMode = 0;   // TextFormat
     int widths[kFormatCount] = {16, 12, 4, 10};   // bytesPerRow per DataFormat
+    // Files up to this many bytes are loaded whole; larger ones are read as needed.
+    int wholeLoadLimit = int(kDefaultWholeLoadLimit);
 };
 
 // The settings file: $VANTREL_INI when set, else VANtrel.ini in
@@ -30,7 +32,7 @@ std::string settingsFilePath();
 constexpr int kWidestSettingsRow = 1024;
 Settings loadSettings(const std::string& path);
 
-// Writes all twelve keys into the "Settings" section, keeping the rest of the
+// Writes all the keys into the "Settings" section, keeping the rest of the
 // file. Creates the file's directory when missing. False when it cannot write,
 // and without writing when the path names anything but a regular file.
 bool saveSettings(const Settings& settings, const std::string& path);

@@ -52,20 +52,33 @@ Notice fixedLength(const char* text)
     return makeNotice(text, "VANtrel", NoticeIcon::Warning, NoticeBeep::Exclamation, true);
 }
 
-// The selected bytes, cut at the document's end.
-void selectionBlock(const Document& doc, const ViewState& view, std::vector<uint8_t>& block)
+// The selected bytes, cut at the document's end. False when they do not fit a block.
+bool selectionBlock(const Document& doc, const ViewState& view, std::vector<uint8_t>& block, const char* caption,
+                    Notice& notice)
 {
-    uint32_t start = view.selectionStart;
+    const uint64_t start = view.selectionStart;
     uint64_t end = view.selectionEnd;
     if (end > doc.size - 1) end = doc.size - 1;
-    uint32_t n = start <= end ? uint32_t(end - start + 1) : 0;
-    block = view.asciiEditMode ? encodeTextBlock(doc.data + start, n)
-                               : encodePrivateBlock(doc.data + start, n);
+    const uint64_t n = start <= end ? end - start + 1 : 0;
+    if (n > UINT32_MAX - 8) {
+        notice = notEnoughMemoryNotice(caption);
+        return false;
+    }
+    try {
+        std::vector<uint8_t> bytes(static_cast<size_t>(n));
+        readBytes(doc, start, bytes.data(), n);
+        block = view.asciiEditMode ? encodeTextBlock(bytes.data(), uint32_t(n))
+                                   : encodePrivateBlock(bytes.data(), uint32_t(n));
+    } catch (const std::bad_alloc&) {
+        notice = notEnoughMemoryNotice(caption);
+        return false;
+    }
+    return true;
 }
 
 void clampToEnd(const Document& doc, ViewState& view)
 {
-    const uint32_t last = doc.size - 1;
+    const uint64_t last = doc.size - 1;
     if (view.selectionStart > last) view.selectionStart = last;
     if (view.selectionEnd > last) view.selectionEnd = last;
     updateRowCount(view, doc.size);
@@ -81,8 +94,7 @@ bool copySelection(const Document& doc, const ViewState& view, std::vector<uint8
         notice = noSelection("VANtrel Copy");
         return false;
     }
-    selectionBlock(doc, view, block);
-    return true;
+    return selectionBlock(doc, view, block, "VANtrel Copy", notice);
 }
 
 bool prepareCut(const Document& doc, const ViewState& view, std::vector<uint8_t>& block,
@@ -97,8 +109,7 @@ bool prepareCut(const Document& doc, const ViewState& view, std::vector<uint8_t>
         notice = fixedLength("File is FIXED length,\nno deletion allowed!");
         return false;
     }
-    selectionBlock(doc, view, block);
-    return true;
+    return selectionBlock(doc, view, block, "VANtrel Cut", notice);
 }
 
 bool finishCut(Document& doc, ViewState& view)
@@ -120,39 +131,44 @@ Notice noClipboardData()
                       NoticeBeep::None, true);
 }
 
-bool pasteBytes(Document& doc, ViewState& view, const uint8_t* bytes, uint32_t m, Notice& notice)
+bool pasteBytes(Document& doc, ViewState& view, const uint8_t* bytes, uint64_t m, Notice& notice)
 {
     notice = Notice{};
     const bool selected = hasSelection(view) && view.selectionStart < doc.size;
-    const uint32_t start = view.selectionStart;
-    const uint32_t end = selected ? std::min<uint32_t>(view.selectionEnd, doc.size - 1) : 0;
+    const uint64_t start = view.selectionStart;
+    const uint64_t end = selected ? std::min<uint64_t>(view.selectionEnd, doc.size - 1) : 0;
     const uint64_t selectedCount = selected ? uint64_t(end - start) + 1 : 0;
     // A FIXED-length document takes a paste only in place of a selection of the same length.
     if (!doc.insertMode && !(selected && selectedCount == m && view.selectionEnd < doc.size)) {
         notice = fixedLength("File is FIXED length,\nno deletion allowed!");
         return false;
     }
-    const uint64_t newSize = uint64_t(doc.size) - selectedCount + m;
-    if (newSize > kMaxDocumentSize) {
+    const uint64_t newSize = doc.size - selectedCount + m;
+    if (m > kMaxDocumentSize || newSize > kMaxDocumentSize) {
         notice = sizeLimitNotice("VANtrel Paste");
         return false;
     }
-    if (newSize > doc.size && !ensureCapacity(doc, uint32_t(newSize))) {
+    if (newSize > doc.size && !ensureCapacity(doc, newSize)) {
         notice = notEnoughMemoryNotice("VANtrel Paste");
         return false;
     }
     if (selected && selectedCount == doc.size && m > 0) {
         // The whole document is replaced: no placeholder byte is left behind.
-        std::memcpy(doc.data, bytes, m);
-        doc.size = m;
-    } else {
-        uint32_t at = view.cursorOffset;
-        if (selected) {
-            deleteBytes(doc, start, uint32_t(selectedCount));
-            at = start;
+        if (!insertBytes(doc, 0, m, bytes)) {
+            notice = notEnoughMemoryNotice("VANtrel Paste");
+            return false;
         }
+        deleteBytes(doc, m, selectedCount);
+    } else {
+        uint64_t at = view.cursorOffset;
         if (at > doc.size) at = doc.size;
-        if (m > 0) insertBytes(doc, at, m, bytes);
+        if (selected) at = start;
+        // The new bytes go in first, so that running out of memory changes nothing.
+        if (m > 0 && !insertBytes(doc, at, m, bytes)) {
+            notice = notEnoughMemoryNotice("VANtrel Paste");
+            return false;
+        }
+        if (selected) deleteBytes(doc, start + m, selectedCount);
     }
     doc.modified = true;
     clampToEnd(doc, view);
@@ -161,7 +177,7 @@ bool pasteBytes(Document& doc, ViewState& view, const uint8_t* bytes, uint32_t m
     return true;
 }
 
-bool pasteOverBytes(Document& doc, ViewState& view, const uint8_t* bytes, uint32_t m, Notice& notice)
+bool pasteOverBytes(Document& doc, ViewState& view, const uint8_t* bytes, uint64_t m, Notice& notice)
 {
     notice = Notice{};
     const uint64_t c = view.cursorOffset;
@@ -169,17 +185,24 @@ bool pasteOverBytes(Document& doc, ViewState& view, const uint8_t* bytes, uint32
         notice = fixedLength("File is FIXED length,\nPaste exceeds file length!");
         return false;
     }
-    if (c + m > kMaxDocumentSize) {
+    if (m > kMaxDocumentSize || c + m > kMaxDocumentSize) {
         notice = sizeLimitNotice("VANtrel Paste");
         return false;
     }
-    if (c + m > doc.size && !ensureCapacity(doc, uint32_t(c + m))) {
+    if (c + m > doc.size && !ensureCapacity(doc, c + m)) {
         notice = notEnoughMemoryNotice("VANtrel Paste");
         return false;
     }
-    const uint32_t inside = c < doc.size ? uint32_t(std::min<uint64_t>(m, doc.size - c)) : 0;
-    if (inside) std::memcpy(doc.data + c, bytes, inside);
-    if (m > inside) insertBytes(doc, doc.size, m - inside, bytes + inside);
+    const uint64_t inside = c < doc.size ? std::min<uint64_t>(m, doc.size - c) : 0;
+    if (m > inside && !insertBytes(doc, doc.size, m - inside, bytes + inside)) {
+        notice = notEnoughMemoryNotice("VANtrel Paste");
+        return false;
+    }
+    if (inside && !overwriteBytes(doc, c, bytes, inside)) {
+        deleteBytes(doc, doc.size - (m - inside), m - inside);
+        notice = notEnoughMemoryNotice("VANtrel Paste");
+        return false;
+    }
     doc.modified = true;
     updateRowCount(view, doc.size);
     return true;

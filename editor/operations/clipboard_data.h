@@ -23,7 +23,9 @@ std::vector<uint8_t> decodeTextBlock(const std::vector<uint8_t>& block);
 bool hasSelection(const ViewState& view);
 
 // Cut and Copy: the block to put on the clipboard (private format in the data
-// column, text in the text column). False with a notice when refused.
+// column, text in the text column). False with a notice when refused, also
+// when the selection is too large for a block (its length field has 32 bits)
+// or for the memory.
 bool copySelection(const Document& doc, const ViewState& view, std::vector<uint8_t>& block,
                    Notice& notice);
 bool prepareCut(const Document& doc, const ViewState& view, std::vector<uint8_t>& block,
@@ -38,6 +40,6 @@ Notice noClipboardData();
 
 // Paste: replaces the selection or inserts at the cursor. False with a notice
 // when the document is FIXED length and the length would change.
-bool pasteBytes(Document& doc, ViewState& view, const uint8_t* bytes, uint32_t m, Notice& notice);
+bool pasteBytes(Document& doc, ViewState& view, const uint8_t* bytes, uint64_t m, Notice& notice);
 // Paste Over: overwrites from the cursor, growing the document past its end.
-bool pasteOverBytes(Document& doc, ViewState& view, const uint8_t* bytes, uint32_t m, Notice& notice);
+bool pasteOverBytes(Document& doc, ViewState& view, const uint8_t* bytes, uint64_t m, Notice& notice);

@@ -1,8 +1,11 @@
 #include "operations/export_ascii.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include "core/files.h"
 #include "core/paths.h"
 #include "operations/system.h"
 
@@ -18,7 +21,7 @@ ValueType exportValueType(const ExportSettings& settings)
     return type;
 }
 
-std::string exportValueText(const uint8_t* data, uint32_t size, uint32_t offset,
+std::string exportValueText(const uint8_t* data, uint64_t size, uint64_t offset,
                             const ExportSettings& settings, const ExportView& view)
 {
     const ValueType type = exportValueType(settings);
@@ -73,10 +76,20 @@ void appendInteger(std::string& out, int64_t v, int width)
     while (n) out += digits[--n];
 }
 
+// The 8 bytes from o, seen through a window of a few megabytes that moves
+// with the export; bytes past the document's end read as 0.
+const uint8_t* valueBytes(DocumentWindow& w, uint64_t o, uint8_t* spare)
+{
+    if (o >= w.doc.size || w.doc.size - o < 8) {
+        readBytes(w.doc, o, spare, 8);
+        return spare;
+    }
+    windowFrom(w, o, o + 8, uint64_t(4) << 20);
+    return w.p + (o - w.start);
+}
+
 // The value text, built without printf for the integer types and the base dump.
 struct ValueWriter {
-    const uint8_t* data;
-    uint32_t size;
     const ExportSettings& settings;
     const ExportView& view;
     ValueType type;
@@ -85,9 +98,8 @@ struct ValueWriter {
     bool hexPrefix;
     std::string cells[256];
 
-    ValueWriter(const Document& doc, const ExportSettings& s, const ExportView& v)
-        : data(doc.data), size(doc.size), settings(s), view(v), type(exportValueType(s)),
-          unit(valueSize(type))
+    ValueWriter(const ExportSettings& s, const ExportView& v)
+        : settings(s), view(v), type(exportValueType(s)), unit(valueSize(type))
     {
         static const int widths[8] = {4, 3, 6, 5, 11, 10, 15, 15};
         width = widths[int(type) - int(ValueType::S8)];
@@ -96,14 +108,11 @@ struct ValueWriter {
             for (int b = 0; b < 256; ++b) cells[b] = cellTextFor(view.dataFormat, uint8_t(b));
     }
 
-    void append(std::string& out, uint32_t offset) const
+    // The value whose 8 bytes (0 past the document's end) are at `bytes`.
+    void append(std::string& out, const uint8_t* bytes) const
     {
         uint8_t b[8];
-        const bool inside = uint64_t(offset) + 8 <= size;
-        for (int i = 0; i < 8; ++i) {
-            uint64_t p = uint64_t(offset) + uint32_t(i);
-            b[i] = inside || p < size ? data[p] : 0;
-        }
+        std::memcpy(b, bytes, 8);
         if (settings.exportAsBase) {
             if (hexPrefix) out += "0x";
             for (int k = 0; k < unit; ++k) out += cells[b[settings.swapBytes ? unit - 1 - k : k]];
@@ -149,7 +158,7 @@ Notice openFailure(const std::string& text)
 }  // namespace
 
 bool exportToAscii(const Document& doc, const ExportSettings& settings, const ExportView& view,
-                   const std::string& path, int mode, Notice& notice)
+                   const std::string& path, int mode, Notice& notice, const Progress* progress)
 {
     notice = Notice{};
     const bool sideBySide = mode == ExportSideBySide;
@@ -176,18 +185,34 @@ bool exportToAscii(const Document& doc, const ExportSettings& settings, const Ex
         std::rewind(target);
     }
 
+    // Appending keeps the target's old length, to go back to if cancelled.
+    const long appendedAt = mode == ExportAppendBelow && std::fseek(target, 0, SEEK_END) == 0 ? std::ftell(target) : 0;
     Output out{sideBySide ? temp : target, {}};
     out.buffer.reserve(1u << 21);
-    const ValueWriter writer(doc, settings, view);
+    const ValueWriter writer(settings, view);
+    DocumentWindow window(doc);
+    uint8_t spare[8];
     const char d = delimiterChar(settings.delimiter);
-    const uint32_t step = uint32_t(settings.unit) + uint32_t(settings.skip);
+    const uint64_t step = uint64_t(settings.unit) + uint64_t(settings.skip);
     std::string index, line;
-    int32_t col = 0;
-    uint32_t o = settings.offset;
-    for (int32_t i = 0; i < settings.count && o < doc.size; ++i, o += step) {
+    int64_t col = 0;
+    uint64_t o = settings.offset;
+    bool cancelled = false;
+    // The index column is 7 wide ("%7ld"); in a file of 2 GiB or more it widens
+    // to the digits of the largest index, so that every line keeps it in line.
+    int indexWidth = 7;
+    if (doc.size >= (uint64_t(1) << 31)) {
+        const uint64_t largest = settings.addOffsetToIndex ? doc.size - 1 : uint64_t(settings.count);
+        indexWidth = std::max(7, int(digitCount(largest, 10)));
+    }
+    for (int64_t i = 0; i < settings.count && o < doc.size; ++i, o += step) {
+        if ((i & 0xFFFF) == 0xFFFF && !reportProgress(progress, uint64_t(i), uint64_t(settings.count))) {
+            cancelled = true;
+            break;
+        }
         index.clear();
         if (settings.exportIndex) {
-            appendInteger(index, settings.addOffsetToIndex ? int64_t(o) : int64_t(i), 7);
+            appendInteger(index, settings.addOffsetToIndex ? int64_t(o) : int64_t(i), indexWidth);
             index += d;
         }
         std::string& b = out.buffer;
@@ -200,7 +225,7 @@ bool exportToAscii(const Document& doc, const ExportSettings& settings, const Ex
             b += index;
             b += ' ';
             size_t at = b.size();
-            writer.append(b, o);
+            writer.append(b, valueBytes(window, o, spare));
             size_t written = b.size() - at;
             if (written < 15) b.append(15 - written, ' ');
             b += '\n';
@@ -212,7 +237,7 @@ bool exportToAscii(const Document& doc, const ExportSettings& settings, const Ex
                 b += d;
             }
             b += settings.prefix;
-            writer.append(b, o);
+            writer.append(b, valueBytes(window, o, spare));
             b += settings.suffix;
             if (++col == settings.columns) {
                 col = 0;
@@ -220,6 +245,18 @@ bool exportToAscii(const Document& doc, const ExportSettings& settings, const Ex
             }
         }
         out.flushIfFull();
+    }
+    if (cancelled) {
+        std::fclose(target);
+        if (sideBySide) {
+            std::fclose(temp);
+            removeFile(tempPath);
+        } else if (mode == ExportAppendBelow) {
+            cutTextTarget(path, uint64_t(appendedAt));
+        } else {
+            removeFile(path);
+        }
+        return false;
     }
     if (sideBySide) {
         // The target's lines after the last value are carried over unchanged.

@@ -1,6 +1,5 @@
 #include "operations/fill.h"
 
-#include <cstring>
 
 #include "operations/typed_value.h"
 
@@ -35,25 +34,20 @@ bool checkFillUnit(int fillUnit, Notice& notice)
     return false;
 }
 
-void blockFill(Document& doc, const uint8_t* pattern, uint32_t offset, int32_t count, int fillUnit)
+bool blockFill(Document& doc, const uint8_t* pattern, uint64_t offset, int64_t count, int fillUnit)
 {
+    if (count <= 0 || fillUnit <= 0) {
+        doc.modified = true;
+        return true;
+    }
+    const __int128 total = __int128(count) * fillUnit;
+    if (offset >= doc.size || total > __int128(doc.size - offset)) {  // never past the end
+        doc.modified = true;
+        return true;
+    }
+    if (!fillRange(doc, offset, uint64_t(total), pattern, size_t(fillUnit))) return false;
     doc.modified = true;
-    if (count <= 0 || fillUnit <= 0) return;
-    const uint64_t total = uint64_t(count) * uint64_t(fillUnit);
-    if (offset >= doc.size || total > doc.size - offset) return;  // never past the end
-    uint8_t* d = doc.data + offset;
-    if (fillUnit == 1) {
-        std::memset(d, pattern[0], size_t(total));
-        return;
-    }
-    // One copy of the pattern, then the filled part doubles itself.
-    std::memcpy(d, pattern, size_t(fillUnit));
-    uint64_t done = uint64_t(fillUnit);
-    while (done < total) {
-        uint64_t n = done < total - done ? done : total - done;
-        std::memcpy(d + done, d, size_t(n));
-        done += n;
-    }
+    return true;
 }
 
 bool checkDeleteAllowed(const Document& doc, Notice& notice)
@@ -65,9 +59,9 @@ bool checkDeleteAllowed(const Document& doc, Notice& notice)
     return false;
 }
 
-bool blockDelete(Document& doc, ViewState& view, uint32_t offset, int32_t count)
+bool blockDelete(Document& doc, ViewState& view, uint64_t offset, int64_t count)
 {
-    if (count > 0) deleteBytes(doc, offset, uint32_t(count));
+    if (count > 0) deleteBytes(doc, offset, uint64_t(count));
     doc.modified = true;
     updateRowCount(view, doc.size);
     if (view.cursorOffset > doc.size - 1) {

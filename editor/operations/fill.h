@@ -24,12 +24,13 @@ std::vector<uint8_t> fillPattern(int fillFormat, std::string& fillText, DataForm
 bool checkFillUnit(int fillUnit, Notice& notice);
 
 // Writes the first fillUnit bytes of pattern count times from offset and sets
-// modified. The range must have passed checkRange.
-void blockFill(Document& doc, const uint8_t* pattern, uint32_t offset, int32_t count, int fillUnit);
+// modified. The range must have passed checkRange. The bytes are kept as the
+// pattern, however many they are. False when memory ran out (nothing changed).
+bool blockFill(Document& doc, const uint8_t* pattern, uint64_t offset, int64_t count, int fillUnit);
 
 // Block Delete is refused in a FIXED-length document.
 bool checkDeleteAllowed(const Document& doc, Notice& notice);
 
 // Deletes the checked range, sets modified and, when the cursor now lies past
 // the last byte, moves it there (true: the view goes to the end of the file).
-bool blockDelete(Document& doc, ViewState& view, uint32_t offset, int32_t count);
+bool blockDelete(Document& doc, ViewState& view, uint64_t offset, int64_t count);

@@ -11,23 +11,25 @@ std::string portDevicePath(const std::string& portName)
     return "";
 }
 
-uint64_t sendToPort(const Document& doc, const std::string& devicePath, uint32_t offset,
-                    int32_t count, PumpMessages pump, void* context)
+uint64_t sendToPort(const Document& doc, const std::string& devicePath, uint64_t offset,
+                    int64_t count, PumpMessages pump, void* context)
 {
     if (devicePath.empty() || count <= 0) return 0;
     PortFile port;
     if (!openPortFile(devicePath, port)) return 0;
-    const uint64_t end = uint64_t(offset) + uint64_t(count);
+    const uint64_t end = offset + uint64_t(count);
     uint64_t p = offset, written = 0;
+    uint8_t block[portBlockSize];
     while (p < end) {
         uint64_t n = end - p < portBlockSize ? end - p : portBlockSize;
         // Messages handled between blocks may have shortened the document.
         if (p >= doc.size) break;
         if (n > doc.size - p) n = doc.size - p;
-        if (!writePortFile(port, doc.data + p, size_t(n))) break;
+        readBytes(doc, p, block, n);
+        if (!writePortFile(port, block, size_t(n))) break;
         written += n;
         p += n;
-        if (pump) pump(context);
+        if (pump && !pump(context, written, uint64_t(count))) break;
         if (n < portBlockSize) break;
     }
     closePortFile(port);

@@ -19,19 +19,20 @@ std::string portDevicePath(const std::string& portName);
 
 struct SendPortSettings {
     std::string port;
-    uint32_t offset = 0;
-    int32_t count = 0;
+    uint64_t offset = 0;
+    int64_t count = 0;
     int offsetBase = 104;
     int countBase = 107;
     bool entireFile = false;
 };
 
-// Called between blocks to dispatch waiting window messages.
-typedef void (*PumpMessages)(void* context);
+// Called between blocks to dispatch waiting window messages (and show the
+// progress): bytes written so far of the whole; false stops the send.
+typedef bool (*PumpMessages)(void* context, uint64_t written, uint64_t total);
 
 // Writes bytes offset ... offset + count - 1 to an existing device or file
 // (never created, never truncated) in blocks of 2048, pumping messages after
 // each full block. Stops silently when the device cannot be opened, on a short
 // write, or at the document's end if it shrank meanwhile. Returns the bytes written.
-uint64_t sendToPort(const Document& doc, const std::string& devicePath, uint32_t offset,
-                    int32_t count, PumpMessages pump, void* context);
+uint64_t sendToPort(const Document& doc, const std::string& devicePath, uint64_t offset,
+                    int64_t count, PumpMessages pump, void* context);

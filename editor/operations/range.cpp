@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-std::string rangeFieldText(uint32_t value, bool decimal, DataFormat format)
+std::string rangeFieldText(uint64_t value, bool decimal, DataFormat format)
 {
-    char text[16];
-    const char* f = decimal ? "%lu" : format == DataFormat::Octal ? "%lo" : "%lx";
-    std::snprintf(text, sizeof text, f, static_cast<unsigned long>(value));
+    char text[32];
+    const char* f = decimal ? "%llu" : format == DataFormat::Octal ? "%llo" : "%llx";
+    std::snprintf(text, sizeof text, f, static_cast<unsigned long long>(value));
     return text;
 }
 
@@ -18,7 +18,7 @@ static int digitValue(char c)
     return 99;
 }
 
-bool readRangeNumber(const std::string& text, bool decimal, DataFormat format, uint32_t& value)
+bool readRangeNumber(const std::string& text, bool decimal, DataFormat format, uint64_t& value)
 {
     const int base = decimal ? 10 : format == DataFormat::Octal ? 8 : 16;
     const char* p = text.c_str();
@@ -27,18 +27,18 @@ bool readRangeNumber(const std::string& text, bool decimal, DataFormat format, u
     if (*p == '+' || *p == '-') negative = *p++ == '-';
     if (base == 16 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && digitValue(p[2]) < 16) p += 2;
     if (digitValue(*p) >= base) return false;
-    uint32_t n = 0;
-    for (; digitValue(*p) < base; ++p) n = n * uint32_t(base) + uint32_t(digitValue(*p));
-    value = negative ? 0u - n : n;
+    uint64_t n = 0;
+    for (; digitValue(*p) < base; ++p) n = n * uint64_t(base) + uint64_t(digitValue(*p));
+    value = negative ? uint64_t(0) - n : n;
     return true;
 }
 
-void rangeOnOpen(uint32_t cursorOffset, uint32_t selectionStart, uint32_t selectionEnd,
-                 uint32_t& offset, int32_t& count)
+void rangeOnOpen(uint64_t cursorOffset, uint64_t selectionStart, uint64_t selectionEnd,
+                 uint64_t& offset, int64_t& count)
 {
     if (selectionStart < selectionEnd) {
         offset = selectionStart;
-        count = int32_t(selectionEnd - selectionStart + 1);
+        count = int64_t(selectionEnd - selectionStart + 1);
     } else {
         offset = cursorOffset;
     }
@@ -46,7 +46,7 @@ void rangeOnOpen(uint32_t cursorOffset, uint32_t selectionStart, uint32_t select
 
 RangeReading readRangeFields(const std::string& offsetText, const std::string& countText,
                              bool offsetDecimal, bool countDecimal, DataFormat format, int unit,
-                             uint32_t previousOffset, int32_t previousCount)
+                             uint64_t previousOffset, int64_t previousCount)
 {
     RangeReading r;
     r.offset = previousOffset;
@@ -54,15 +54,15 @@ RangeReading readRangeFields(const std::string& offsetText, const std::string& c
     std::string count = countText;
     r.endForm = !count.empty() && count[0] == '@';
     if (r.endForm) count[0] = ' ';
-    uint32_t n = uint32_t(previousCount);
+    uint64_t n = uint64_t(previousCount);
     readRangeNumber(count, countDecimal, format, n);
     if (r.endForm) {
         // The end offset is a signed number: below the offset it gives zero or less.
-        int64_t span = int64_t(int32_t(n)) - int64_t(r.offset) + 1;
-        int64_t units = span / (unit > 0 ? unit : 1);
-        r.count = int32_t(uint32_t(uint64_t(units)));
+        const __int128 span = __int128(int64_t(n)) - __int128(r.offset) + 1;
+        const __int128 units = span / (unit > 0 ? unit : 1);
+        r.count = int64_t(uint64_t(units));
     } else {
-        r.count = int32_t(n);
+        r.count = int64_t(n);
     }
     return r;
 }
@@ -93,20 +93,21 @@ const RangeMessages rangeMessages[] = {
 
 }  // namespace
 
-bool checkRange(RangeOperation operation, uint32_t offset, int32_t count, int unit, uint32_t size,
+bool checkRange(RangeOperation operation, uint64_t offset, int64_t count, int unit, uint64_t size,
                 Notice& notice)
 {
     notice = Notice{};
     const RangeMessages& m = rangeMessages[int(operation)];
-    const int64_t o = offset, c = count, n = size;
+    // Exact sums: no offset, count or product of them wraps around.
+    const __int128 o = offset, c = count, n = size;
     bool rangeBad, countBad;
     switch (operation) {
     case RangeOperation::BlockFill:
-        rangeBad = o >= n || o + int64_t(unit) * c > n;
+        rangeBad = o >= n || o + __int128(unit) * c > n;
         countBad = c < 1;
         break;
     case RangeOperation::Export:
-        rangeBad = o >= n || o + int64_t(unit) * c > n;
+        rangeBad = o >= n || o + __int128(unit) * c > n;
         countBad = c <= 0;
         break;
     default:

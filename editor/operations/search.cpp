@@ -1,12 +1,15 @@
 #include "operations/search.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
 
 #include "operations/system.h"
 #include "operations/typed_value.h"
+
+int64_t searchBlockBytes = int64_t(32) << 20;
 
 namespace {
 
@@ -64,7 +67,7 @@ bool sameByte(uint8_t a, uint8_t b, bool folded)
 }
 
 // The highest byte a backward candidate may cover.
-int64_t backwardUpper(int64_t size, const SearchSettings& settings, uint32_t selectionEnd)
+int64_t backwardUpper(int64_t size, const SearchSettings& settings, uint64_t selectionEnd)
 {
     int64_t upper = size - 1;
     if (settings.scope == SearchScopeSelected && int64_t(selectionEnd) < upper) upper = selectionEnd;
@@ -211,8 +214,23 @@ int64_t forwardFind(const uint8_t* data, int64_t first, int64_t last, const uint
         const void* hit = std::memchr(data + first, pattern[0], size_t(last - first + 1));
         return hit ? static_cast<const uint8_t*>(hit) - data : -1;
     }
-    return folded ? scanForward<true>(data, first, last, pattern, length)
-                  : scanForward<false>(data, first, last, pattern, length);
+    if (!folded) {
+        // While the pattern's first byte is rare, the system's byte search
+        // skips to each place it occurs; once it turns up often (more than
+        // once in 64 bytes on average), the filter of sixteen candidates
+        // at a time takes the rest.
+        int64_t p = first, hits = 0;
+        while (p <= last) {
+            const void* hit = std::memchr(data + p, pattern[0], size_t(last - p + 1));
+            if (!hit) return -1;
+            const int64_t q = static_cast<const uint8_t*>(hit) - data;
+            if (std::memcmp(data + q, pattern, size_t(length)) == 0) return q;
+            p = q + 1;
+            if (++hits >= 64 && (p - first) < hits * 64) return scanForward<false>(data, p, last, pattern, length);
+        }
+        return -1;
+    }
+    return scanForward<true>(data, first, last, pattern, length);
 }
 
 int64_t forwardFindSplit(const uint8_t* data, int64_t first, int64_t last, const uint8_t* pattern,
@@ -239,8 +257,20 @@ int64_t backwardFind(const uint8_t* data, int64_t low, int64_t high, const uint8
         const uint8_t* hit = findLastByte(data + low, pattern[0], size_t(high - low + 1));
         return hit ? hit - data : -1;
     }
-    return folded ? scanBackward<true>(data, low, high, pattern, length)
-                  : scanBackward<false>(data, low, high, pattern, length);
+    if (!folded) {
+        // The same from the top down, with the last occurrence of the first byte.
+        int64_t p = high, hits = 0;
+        while (p >= low) {
+            const uint8_t* hit = findLastByte(data + low, pattern[0], size_t(p - low + 1));
+            if (!hit) return -1;
+            const int64_t q = hit - data;
+            if (std::memcmp(data + q, pattern, size_t(length)) == 0) return q;
+            p = q - 1;
+            if (++hits >= 64 && (high - p) < hits * 64) return scanBackward<false>(data, low, p, pattern, length);
+        }
+        return -1;
+    }
+    return scanBackward<true>(data, low, high, pattern, length);
 }
 
 bool buildPatterns(SearchSettings& settings, const SearchContext& context, int replaceMode,
@@ -289,10 +319,10 @@ bool checkReplaceLengths(const std::string& findText, const std::string& newText
     return false;
 }
 
-void startSearch(SearchState& state, const SearchSettings& settings, uint32_t cursorOffset,
-                 uint32_t selectionStart, uint32_t selectionEnd, uint32_t size)
+void startSearch(SearchState& state, const SearchSettings& settings, uint64_t cursorOffset,
+                 uint64_t selectionStart, uint64_t selectionEnd, uint64_t size)
 {
-    const int64_t c = cursorOffset, n = size, s = selectionStart, e = selectionEnd;
+    const int64_t c = int64_t(cursorOffset), n = int64_t(size), s = int64_t(selectionStart), e = int64_t(selectionEnd);
     const bool forward = settings.direction != SearchBackward;
     const bool fromCursor = settings.origin == SearchFromCursor;
     const bool selected = settings.scope == SearchScopeSelected;
@@ -311,23 +341,141 @@ void startSearch(SearchState& state, const SearchSettings& settings, uint32_t cu
 
 namespace {
 
+
+// The bytes of candidates [first, last] of the document: a pointer whose
+// element i is byte first + i.
+const uint8_t* candidateBytes(const Document& doc, int64_t first, int64_t last, int L, std::vector<uint8_t>& buffer)
+{
+    return viewBytes(doc, uint64_t(first), uint64_t(last - first + L), buffer);
+}
+
+// A pattern of zeros alone matches in a run of zeros (a hole of a sparse
+// file, a fill of zeros); any other is not looked for there, nor read.
+bool allZeros(const uint8_t* pattern, int L)
+{
+    return std::all_of(pattern, pattern + L, [](uint8_t c) { return c == 0; });
+}
+
+// Bytes of a file read as needed are read and scanned this many at a time,
+// so that the scan finds them in the processor's cache.
+constexpr int64_t kReadSlice = int64_t(256) << 10;
+
+// The lowest match among candidates [first, last], the bytes in memory
+// scanned where they lie, others read a slice at a time into buffer.
+int64_t scanCandidates(const Document& doc, int64_t first, int64_t last, const uint8_t* pattern, int L, bool folded,
+                       std::vector<uint8_t>& buffer)
+{
+    if (memoryRunAt(doc.store, uint64_t(first)) >= uint64_t(last - first + L)) {
+        const uint8_t* p = candidateBytes(doc, first, last, L, buffer);
+        return forwardFind(p - first, first, last, pattern, L, folded);
+    }
+    const bool zerosSkipped = !allZeros(pattern, L);
+    for (int64_t b = first; b <= last;) {
+        if (zerosSkipped) {
+            const uint64_t zeros = zeroRunAt(doc.store, uint64_t(b));
+            if (zeros >= uint64_t(L)) {
+                b += int64_t(zeros) - L + 1;
+                continue;
+            }
+        }
+        const int64_t e = std::min(last, b + kReadSlice - 1);
+        const uint8_t* p = candidateBytes(doc, b, e, L, buffer);
+        const int64_t m = forwardFind(p, 0, e - b, pattern, L, folded);
+        if (m >= 0) return b + m;
+        b = e + 1;
+    }
+    return -1;
+}
+
+// The lowest match among candidates [first, last] of the document, scanned a
+// block at a time (each long block's halves on two threads), with the
+// progress told between blocks; -1 when none or cancelled.
+int64_t findForwardIn(const Document& doc, int64_t first, int64_t last, const uint8_t* pattern, int L, bool folded,
+                      const Progress* progress, bool& cancelled)
+{
+    cancelled = false;
+    std::vector<uint8_t> low, high;
+    const int64_t total = last - first + 1;
+    const bool zerosSkipped = !allZeros(pattern, L);
+    for (int64_t b = first; b <= last; b += searchBlockBytes) {
+        const int64_t e = std::min(last, b + searchBlockBytes - 1);
+        int64_t m = -1;
+        if (zerosSkipped && zeroRunAt(doc.store, uint64_t(b)) >= uint64_t(e - b + L)) {
+            // A block of zeros alone: nothing to read, no thread to start.
+        } else if (e - b < forwardSplitBytes) {
+            m = scanCandidates(doc, b, e, pattern, L, folded, low);
+        } else {
+            // Two halves, each read and scanned on a thread of its own; the lower match wins.
+            const int64_t middle = b + (e - b) / 2;
+            int64_t upper = -1;
+            std::thread helper([&] { upper = scanCandidates(doc, middle + 1, e, pattern, L, folded, high); });
+            m = scanCandidates(doc, b, middle, pattern, L, folded, low);
+            helper.join();
+            if (m < 0) m = upper;
+        }
+        if (m >= 0) return m;
+        if (e < last && !reportProgress(progress, uint64_t(e - first + 1), uint64_t(total))) {
+            cancelled = true;
+            return -1;
+        }
+    }
+    return -1;
+}
+
+// The highest match among candidates [low, high], from the top down, the
+// bytes of a file read as needed a slice at a time.
+int64_t findBackwardIn(const Document& doc, int64_t low, int64_t high, const uint8_t* pattern, int L, bool folded,
+                       const Progress* progress, bool& cancelled)
+{
+    cancelled = false;
+    std::vector<uint8_t> buffer;
+    const int64_t total = high - low + 1;
+    const bool zerosSkipped = !allZeros(pattern, L);
+    int64_t told = high;
+    for (int64_t e = high; e >= low;) {
+        const bool direct = memoryRunAt(doc.store, uint64_t(std::max(low, e - searchBlockBytes + 1))) >=
+                            uint64_t(std::min(searchBlockBytes, e - low + 1) + L - 1);
+        const int64_t b = std::max(low, e - (direct ? searchBlockBytes : std::min(searchBlockBytes, kReadSlice)) + 1);
+        if (direct || !zerosSkipped || zeroRunAt(doc.store, uint64_t(b)) < uint64_t(e - b + L)) {
+            const uint8_t* p = candidateBytes(doc, b, e, L, buffer);
+            const int64_t m = backwardFind(p, 0, e - b, pattern, L, folded);
+            if (m >= 0) return b + m;
+        }
+        if (b > low && told - b >= searchBlockBytes) {
+            told = b;
+            if (!reportProgress(progress, uint64_t(high - b + 1), uint64_t(total))) {
+                cancelled = true;
+                return -1;
+            }
+        }
+        e = b - 1;
+    }
+    return -1;
+}
+
 // One scan from the candidate after state.position. On a match position is the
 // match; otherwise it is the last candidate the scan went through.
-bool scanNext(const Document& doc, SearchState& st, bool folded, int64_t upper)
+bool scanNext(const Document& doc, SearchState& st, bool folded, int64_t upper, const Progress* progress,
+              bool& cancelled)
 {
+    cancelled = false;
     const int64_t length = st.patternLength;
     const int64_t p = st.position + st.step;
     if (st.step > 0) {
         const int64_t last = st.limit - length + 1;
         if (p > last) return false;
-        int64_t m = forwardFindSplit(doc.data, p, last, st.pattern, st.patternLength, folded);
+        int64_t m = findForwardIn(doc, p, last, st.pattern, st.patternLength, folded, progress, cancelled);
+        if (cancelled) return false;
         st.position = m < 0 ? last : m;
         return m >= 0;
     }
     if (p < st.limit) return false;
     // Candidates whose last byte lies beyond the scope are passed over unread.
     const int64_t high = std::min(p, upper - length + 1);
-    int64_t m = backwardFind(doc.data, st.limit, high, st.pattern, st.patternLength, folded);
+    int64_t m = high >= st.limit
+                    ? findBackwardIn(doc, st.limit, high, st.pattern, st.patternLength, folded, progress, cancelled)
+                    : -1;
+    if (cancelled) return false;
     st.position = m < 0 ? st.limit : m;
     return m >= 0;
 }
@@ -337,21 +485,28 @@ bool scanNext(const Document& doc, SearchState& st, bool folded, int64_t upper)
 bool replaceMatch(Document& doc, SearchState& st, bool& emptied, const SearchHooks& hooks,
                   bool repaint)
 {
-    const uint32_t q = uint32_t(st.position);
+    const uint64_t q = uint64_t(st.position);
     const int L = st.patternLength, R = st.replacementLength;
     emptied = false;
-    if (R > L && (uint64_t(doc.size) + uint64_t(R - L) > kMaxDocumentSize ||
-                  !ensureCapacity(doc, doc.size + uint32_t(R - L))))
-        return false;  // refused before any byte changes
-    if (hooks.changing) hooks.changing(hooks.context, q, uint32_t(L), uint32_t(R));
-    std::memcpy(doc.data + q, st.replacement, size_t(std::min(L, R)));
-    if (repaint && hooks.repaint) hooks.repaint(hooks.context);
+    if (R > L && doc.size + uint64_t(R - L) > kMaxDocumentSize) return false;  // refused before any byte changes
+    if (hooks.changing) hooks.changing(hooks.context, q, uint64_t(L), uint64_t(R));
     if (R > L) {
-        if (!insertBytes(doc, q + uint32_t(L), uint32_t(R - L), st.replacement + L)) return false;
+        // The growth first: when memory runs out, nothing has changed.
+        if (!insertBytes(doc, q + uint64_t(L), uint64_t(R - L), st.replacement + L)) {
+            if (hooks.changed) hooks.changed(hooks.context);
+            return false;
+        }
         if (st.step > 0) st.limit += R - L;
-    } else if (R < L) {
-        emptied = doc.size == uint32_t(L - R);
-        deleteBytes(doc, q + uint32_t(R), uint32_t(L - R));
+    }
+    if (!overwriteBytes(doc, q, st.replacement, uint64_t(std::min(L, R)))) {
+        if (R > L) deleteBytes(doc, q + uint64_t(L), uint64_t(R - L));
+        if (hooks.changed) hooks.changed(hooks.context);
+        return false;
+    }
+    if (repaint && hooks.repaint) hooks.repaint(hooks.context);
+    if (R < L) {
+        emptied = doc.size == uint64_t(L - R);
+        deleteBytes(doc, q + uint64_t(R), uint64_t(L - R));
         if (st.step > 0) st.limit -= L - R;
     }
     doc.modified = true;
@@ -360,170 +515,346 @@ bool replaceMatch(Document& doc, SearchState& st, bool& emptied, const SearchHoo
     return true;
 }
 
+// Runs shorter than this are copied into the new bytes of a replace-all;
+// longer ones stay pieces of what they were (no copy of a large file).
+constexpr uint64_t kReferenceBytes = 16 * 1024;
+
+// The new content of a replaced range, built as pieces: copies of short runs
+// and the replacements in blocks of memory, long runs of the document as they
+// are. Built forward, or backward (each new part before the ones so far). The
+// blocks it made and did not place are freed with it.
+struct RangeBuilder {
+    Document& doc;
+    bool backward = false;
+    uint64_t expected = 0;       // about how many bytes it will hold (sizes the blocks)
+    std::vector<Piece> pieces;   // backward: last piece first
+    uint64_t length = 0;
+    Source* block = nullptr;
+    uint64_t used = 0;           // bytes of the block taken (backward: from its end)
+    std::vector<Source*> blocks;
+    bool outOfMemory = false;
+
+    RangeBuilder(Document& d, bool b, uint64_t e) : doc(d), backward(b), expected(e) {}
+    RangeBuilder(const RangeBuilder&) = delete;
+    RangeBuilder& operator=(const RangeBuilder&) = delete;
+    ~RangeBuilder()
+    {
+        for (Source* s : blocks) dropIfUnused(s);
+    }
+
+    void addPiece(const Piece& p)
+    {
+        if (p.length == 0) return;
+        length += p.length;
+        if (!backward) {
+            appendPiece(pieces, p);
+            return;
+        }
+        // Backward, a piece that ends where the last one added starts joins it.
+        if (!pieces.empty()) {
+            Piece& next = pieces.back();
+            if (next.source == p.source && next.inverted == p.inverted && p.start + p.length == next.start &&
+                p.source->kind != SourceKind::Pattern) {
+                next.start = p.start;
+                next.length += p.length;
+                return;
+            }
+        }
+        pieces.push_back(p);
+    }
+
+    // Room for n new bytes in a block; null when memory runs out.
+    uint8_t* room(uint64_t n, Piece& piece)
+    {
+        if (!block || block->room - used < n) {
+            // A block for the bytes still expected (up to 256 MiB), or 4 MiB when more come.
+            const uint64_t left = expected > length ? expected - length : 0;
+            const uint64_t size =
+                std::max(n, std::clamp<uint64_t>(left + left / 16, uint64_t(4) << 20, uint64_t(256) << 20));
+            uint8_t* bytes = static_cast<uint8_t*>(std::malloc(size_t(size)));
+            block = bytes ? newMemorySource(doc.store, bytes, size) : nullptr;
+            if (!block) {
+                std::free(bytes);
+                outOfMemory = true;
+                return nullptr;
+            }
+            try {
+                blocks.push_back(block);
+            } catch (const std::bad_alloc&) {
+                dropIfUnused(block);
+                block = nullptr;
+                outOfMemory = true;
+                return nullptr;
+            }
+            used = 0;
+        }
+        const uint64_t at = backward ? block->room - used - n : used;
+        used += n;
+        piece = Piece{block, at, n, false};
+        return block->bytes + at;
+    }
+
+    void addBytes(const uint8_t* p, uint64_t n)
+    {
+        if (n == 0 || outOfMemory) return;
+        Piece piece;
+        uint8_t* to = room(n, piece);
+        if (!to) return;
+        std::memcpy(to, p, size_t(n));
+        addPiece(piece);
+    }
+
+    // Bytes [offset, offset + n) of the document (as it is before the change);
+    // `window` holds bytes [windowStart, windowEnd) of it, to copy from.
+    void addRange(uint64_t offset, uint64_t n, const uint8_t* window, uint64_t windowStart, uint64_t windowEnd)
+    {
+        if (n == 0 || outOfMemory) return;
+        if (n >= kReferenceBytes) {
+            std::vector<Piece> run;
+            collectPieces(doc.store, offset, n, run);
+            if (backward)
+                for (size_t i = run.size(); i-- > 0;) addPiece(run[i]);
+            else
+                for (const Piece& p : run) addPiece(p);
+            return;
+        }
+        Piece piece;
+        uint8_t* to = room(n, piece);
+        if (!to) return;
+        if (window && offset >= windowStart && offset + n <= windowEnd)
+            std::memcpy(to, window + (offset - windowStart), size_t(n));
+        else
+            readBytes(doc, offset, to, n);
+        addPiece(piece);
+    }
+
+    // Takes the first n bytes off the front (backward: of what was built so far).
+    void dropFront(uint64_t n)
+    {
+        length -= n;
+        while (n > 0) {
+            Piece& p = pieces.back();
+            const uint64_t take = std::min(n, p.length);
+            p.start += take;
+            p.length -= take;
+            n -= take;
+            if (p.length == 0) pieces.pop_back();
+        }
+    }
+
+    // The first n bytes of what was built (backward), 0 past its end.
+    void front(uint8_t* out, uint64_t n) const
+    {
+        uint64_t got = 0;
+        for (size_t i = pieces.size(); i-- > 0 && got < n;) {
+            const uint64_t take = std::min(n - got, pieces[i].length);
+            readPiece(pieces[i], 0, out + got, take);
+            got += take;
+        }
+        if (got < n) std::memset(out + got, 0, size_t(n - got));
+    }
+
+    std::vector<Piece> inOrder()
+    {
+        std::vector<Piece> out;
+        if (!backward) {
+            out.swap(pieces);
+            return out;
+        }
+        out.reserve(pieces.size());
+        for (size_t i = pieces.size(); i-- > 0;) out.push_back(pieces[i]);
+        pieces.clear();
+        return out;
+    }
+};
+
+// What a replace-all did, for the undo history: [offset, offset + removed)
+// became inserted bytes.
+void noteRun(SearchRunResult& result, const Document& doc, uint64_t offset, uint64_t removed, bool keep)
+{
+    result.edited = true;
+    result.editOffset = offset;
+    result.editRemoved = removed;
+    if (keep) result.removedPieces = takePieces(doc, offset, removed);
+}
+
 // Forward replace-all in one pass. A forward step never reads back into a
 // replacement, so the matches are those of the document as it was; each is
-// found by a scan from the end of the one before, and the document is
-// rewritten front to back behind the scan. When it grows, the matches are
-// counted first and the bytes from the first match on are moved up by the
-// growth, so that the rewrite never overtakes the bytes still to be read.
-bool replaceAllForward(Document& doc, SearchState& st, bool folded, int& count, StepRecorder* recorder)
+// found by a scan from the end of the one before, and the new content of the
+// range from the first match to the end of the last is built beside the
+// document, then put in its place in one change (a cancel changes nothing).
+bool replaceAllForward(Document& doc, SearchState& st, bool folded, int& count, const SearchHooks& hooks,
+                       SearchRunResult& result)
 {
-    const int64_t L = st.patternLength, R = st.replacementLength, size = doc.size;
+    const int64_t L = st.patternLength, R = st.replacementLength, size = int64_t(doc.size);
     const int64_t last = st.limit - L + 1;  // the last candidate
     const int64_t from = st.position + 1;
     const uint8_t* pattern = st.pattern;
     count = 0;
-    const int64_t firstHit = forwardFind(doc.data, from, last, pattern, int(L), folded);
-    if (firstHit < 0) {
-        if (from <= last) st.position = last;
-        return true;
-    }
-    int64_t shift = 0;
-    if (R > L) {
-        int64_t k = 0;
-        for (int64_t m = firstHit; m >= 0; m = forwardFind(doc.data, m + L, last, pattern, int(L), folded)) ++k;
-        const int64_t grown = size + k * (R - L);
-        if (grown > int64_t(kMaxDocumentSize) || !ensureCapacity(doc, uint32_t(grown))) return false;
-        shift = grown - size;
-        std::memmove(doc.data + firstHit + shift, doc.data + firstHit, size_t(size - firstHit));
-    }
-    uint8_t* d = doc.data;
-    const uint8_t* old = d + shift;  // old[i]: byte i of the document as it was, for i >= firstHit
-    int64_t r = firstHit, w = firstHit, k = 0, lastHit = firstHit;
+    if (from > last) return true;
+    RangeBuilder built(doc, false, uint64_t(last + L - from));
+    DocumentWindow w(doc);
+    int64_t r = from, k = 0, firstHit = -1, lastHit = -1;
     uint8_t lastFirstByte = 0;
-    for (int64_t m = firstHit; m >= 0; m = forwardFind(old, r, last, pattern, int(L), folded)) {
-        if (m > r && d + w != old + r) std::memmove(d + w, old + r, size_t(m - r));
-        w += m - r;
-        lastFirstByte = old[m];
-        if (recorder) recordAscending(*recorder, uint32_t(m), old + m, uint32_t(L));
-        std::memcpy(d + w, st.replacement, size_t(R));
-        w += R;
+    int64_t c = from;  // the next candidate
+    int64_t nextReport = from + searchBlockBytes;
+    while (c <= last) {
+        if (c >= nextReport) {
+            nextReport = c + searchBlockBytes;
+            if (!reportProgress(hooks.progress, uint64_t(c - from), uint64_t(last - from + 1))) {
+                result.cancelled = true;
+                return true;
+            }
+        }
+        windowFrom(w, uint64_t(c), uint64_t(std::min(last, c + searchBlockBytes - 1) + L), uint64_t(searchBlockBytes));
+        const int64_t top = std::min<int64_t>(last, int64_t(w.end) - L);  // candidates the window holds
+        const uint8_t* base = w.p - w.start;  // base[i]: byte i of the document
+        // One thread: matches follow each other closely, and each scan is short.
+        const int64_t m = forwardFind(base, c, top, pattern, int(L), folded);
+        if (m < 0) {
+            c = top + 1;
+            continue;
+        }
+        if (firstHit < 0) {
+            firstHit = m;
+            r = m;
+        }
+        built.addRange(uint64_t(r), uint64_t(m - r), w.p, w.start, w.end);
+        lastFirstByte = base[m];
+        built.addBytes(st.replacement, uint64_t(R));
+        if (built.outOfMemory) return false;
         r = m + L;
+        c = r;
         lastHit = m;
         ++k;
     }
-    if (d + w != old + r) std::memmove(d + w, old + r, size_t(size - r));
-    const int64_t newSize = w + size - r;
-    const int64_t delta = newSize - size;
+    if (firstHit < 0) {
+        st.position = last;
+        return true;
+    }
+    const int64_t removed = lastHit + L - firstHit;
+    if (built.length > kMaxDocumentSize - (doc.size - uint64_t(removed))) return false;
+    const int64_t delta = int64_t(built.length) - removed;
+    const int64_t newSize = size + delta;
+    noteRun(result, doc, uint64_t(firstHit), uint64_t(removed), hooks.keepRemoved);
+    if (newSize == 0) {
+        // Everything was deleted: the placeholder byte is what the last deletion left.
+        built.addBytes(&lastFirstByte, 1);
+        if (built.outOfMemory) {
+            dropPieces(result.removedPieces);
+            result.edited = false;
+            return false;
+        }
+    }
+    replaceRange(doc, uint64_t(firstHit), uint64_t(removed), built.inOrder());
+    result.editInserted = doc.size - (uint64_t(size) - uint64_t(removed));
     count = int(k);
     st.position = lastHit + (k - 1) * (R - L) + R - 1;
     if (lastHit + L <= last) st.position = last + delta;
     st.limit += delta;
-    if (newSize == 0) {
-        // Everything was deleted: the placeholder byte is what the last deletion left.
-        doc.size = 1;
-        d[0] = lastFirstByte;
-        if (recorder) recordEmptied(*recorder, lastFirstByte);
-    } else {
-        doc.size = uint32_t(newSize);
-    }
     doc.modified = true;
     return true;
 }
 
-// The next backward match from state.position in a document made of the
-// bytes d[0, q) followed by tailLength bytes at tail; -1 when none. Position
-// is left as the step-by-step search leaves it: on the match, or on the last
-// candidate tested.
-int64_t nextBackward(const uint8_t* d, int64_t q, const uint8_t* tail, int64_t tailLength, SearchState& st,
-                     bool folded, int64_t scopeUpper)
-{
-    const int64_t L = st.patternLength;
-    const int64_t p = st.position - 1;
-    if (p < st.limit) return -1;
-    // Candidates whose last byte lies beyond the scope are passed over unread.
-    const int64_t upper = std::min(q + tailLength - 1, scopeUpper);
-    int64_t c = std::min(p, upper - L + 1);
-    // Candidates reaching into the tail are compared byte by byte across the seam.
-    for (; c >= st.limit && c + L > q; --c) {
-        int64_t j = 0;
-        while (j < L && sameByte(c + j < q ? d[c + j] : tail[c + j - q], st.pattern[j], folded)) ++j;
-        if (j == L) {
-            st.position = c;
-            return c;
-        }
-    }
-    const int64_t m = backwardFind(d, st.limit, c, st.pattern, int(L), folded);
-    st.position = m < 0 ? st.limit : m;
-    return m;
-}
-
 // Backward replace-all in one pass. The document is kept as the untouched
-// front d[0, q) of the old bytes followed by the rebuilt tail d[t, end), which
-// grows downwards: each replacement, and the old bytes after it, are placed
-// just below the tail, and the tail is moved down to the front once at the
-// end. A candidate after a shorter replacement may cover its bytes and those
-// after it, so it is compared across the seam. After a longer (or equal)
-// replacement no candidate reaches into the tail: the matches are counted
-// first, the tail ends at the grown size, and it meets the front when done.
+// front [0, q) of the old bytes followed by the rebuilt tail, which grows
+// downwards: each replacement, and the old bytes after it, are put before the
+// tail. A candidate after a shorter replacement may cover its bytes and those
+// after it, so it is compared across the seam with the tail's first bytes.
+// The tail then takes the place of the old bytes from q on in one change.
 bool replaceAllBackward(Document& doc, SearchState& st, bool folded, const SearchSettings& settings,
-                        uint32_t selectionEnd, int& count, StepRecorder* recorder)
+                        uint64_t selectionEnd, int& count, const SearchHooks& hooks, SearchRunResult& result)
 {
-    const int64_t L = st.patternLength, R = st.replacementLength, size = doc.size;
-    // The scope's upper end; Global follows the document's size, which nextBackward applies.
+    const int64_t L = st.patternLength, R = st.replacementLength, size = int64_t(doc.size);
+    // The scope's upper end; Global follows the document's size.
     const int64_t scopeUpper = settings.scope == SearchScopeSelected ? int64_t(selectionEnd) : INT64_MAX;
     count = 0;
-    int64_t end = size;
-    if (R > L) {
-        SearchState probe = st;
-        int64_t k = 0;
-        for (int64_t q = size;; ++k) {
-            const int64_t m =
-                nextBackward(doc.data, q, nullptr, size + k * (R - L) - q, probe, folded, scopeUpper);
-            if (m < 0) break;
-            q = m;
-            probe.position = m - R + 1;
-        }
-        if (k == 0) {
-            st = probe;
-            return true;
-        }
-        end = size + k * (R - L);
-        if (end > int64_t(kMaxDocumentSize) || !ensureCapacity(doc, uint32_t(end))) return false;
-    }
-    uint8_t* d = doc.data;
-    int64_t q = size, t = end;
+    RangeBuilder tail(doc, true, uint64_t(size - st.limit));
+    DocumentWindow w(doc);
+    std::vector<uint8_t> head(size_t(L) + 1);  // the tail's first L bytes
+    int64_t q = size;
     bool emptied = false;
     uint8_t placeholder = 0;
+    const int64_t startPosition = st.position;
+    int64_t nextReport = startPosition - searchBlockBytes;
     for (;;) {
-        const int64_t m = nextBackward(d, q, d + t, end - t, st, folded, scopeUpper);
-        if (m < 0) break;
-        if (recorder) {
-            // The matched bytes as the document now has them, across the seam.
-            uint8_t matched[searchPatternCapacity];
-            for (int64_t j = 0; j < L; ++j) matched[j] = m + j < q ? d[m + j] : d[t + m + j - q];
-            recordBelow(*recorder, uint32_t(m), matched, uint32_t(L));
+        if (st.position <= nextReport) {
+            nextReport = st.position - searchBlockBytes;
+            if (!reportProgress(hooks.progress, uint64_t(startPosition - st.position),
+                                uint64_t(startPosition - st.limit + 1))) {
+                result.cancelled = true;
+                return true;
+            }
         }
-        if (R == 0 && q + end - t == L) {
+        // The next candidate, as the step-by-step search takes it.
+        const int64_t p = st.position - 1;
+        if (p < st.limit) break;
+        const int64_t upper = std::min(q + int64_t(tail.length) - 1, scopeUpper);
+        int64_t c = std::min(p, upper - L + 1);
+        int64_t m = -1;
+        // Candidates reaching into the tail are compared byte by byte across the seam.
+        for (; c >= st.limit && c + L > q; --c) {
+            if (c < q) windowBack(w, uint64_t(c), uint64_t(q), uint64_t(searchBlockBytes), 0);
+            int64_t j = 0;
+            while (j < L && sameByte(c + j < q ? w.p[c + j - int64_t(w.start)] : head[size_t(c + j - q)],
+                                     st.pattern[j], folded))
+                ++j;
+            if (j == L) {
+                m = c;
+                break;
+            }
+        }
+        // Then the untouched front, a block at a time from the top down.
+        while (m < 0 && c >= st.limit) {
+            const int64_t b = std::max<int64_t>(st.limit, c - searchBlockBytes + 1);
+            windowBack(w, uint64_t(b), uint64_t(c + L), uint64_t(searchBlockBytes), uint64_t(st.limit));
+            m = backwardFind(w.p - w.start, b, c, st.pattern, int(L), folded);
+            if (m < 0) {
+                c = b - 1;
+                if (c >= st.limit &&
+                    !reportProgress(hooks.progress, uint64_t(startPosition - c), uint64_t(startPosition - st.limit))) {
+                    result.cancelled = true;
+                    return true;
+                }
+            }
+        }
+        if (m < 0) {
+            st.position = st.limit;
+            break;
+        }
+        st.position = m;
+        if (R == 0 && q + int64_t(tail.length) == L) {
             // The match is the whole document: deleting it leaves its first byte as the placeholder.
             emptied = true;
-            placeholder = q > 0 ? d[0] : d[t];
+            placeholder = q > 0 ? byteAt(doc, 0) : head[0];
         }
         if (m + L <= q) {
-            const int64_t gap = q - m - L;
-            if (d + m + L != d + t - gap) std::memmove(d + t - gap, d + m + L, size_t(gap));
-            t -= gap;
+            if (q - m - L > 0 && uint64_t(q - m - L) < kReferenceBytes)
+                windowBack(w, uint64_t(m + L), uint64_t(q), uint64_t(searchBlockBytes), uint64_t(m + L));
+            tail.addRange(uint64_t(m + L), uint64_t(q - m - L), w.p, w.start, w.end);
         } else {
-            t += m + L - q;  // the match ends inside the tail
+            tail.dropFront(uint64_t(m + L - q));  // the match ends inside the tail
         }
-        t -= R;
-        std::memcpy(d + t, st.replacement, size_t(R));
+        tail.addBytes(st.replacement, uint64_t(R));
+        if (tail.outOfMemory) return false;
+        tail.front(head.data(), uint64_t(L));
         q = m;
         st.position = m - R + 1;
         ++count;
         if (emptied) break;
     }
     if (count == 0) return true;
-    if (t > q) std::memmove(d + q, d + t, size_t(end - t));
-    const int64_t newSize = q + end - t;
-    if (recorder) finishRecorder(*recorder);
-    if (newSize == 0) {
-        doc.size = 1;
-        d[0] = placeholder;
-        if (recorder) recordEmptied(*recorder, placeholder);
-    } else {
-        doc.size = uint32_t(newSize);
+    const uint64_t removed = uint64_t(size - q);
+    if (tail.length > kMaxDocumentSize - uint64_t(q)) return false;
+    noteRun(result, doc, uint64_t(q), removed, hooks.keepRemoved);
+    if (emptied) tail.addBytes(&placeholder, 1);
+    if (tail.outOfMemory) {
+        dropPieces(result.removedPieces);
+        result.edited = false;
+        return false;
     }
+    replaceRange(doc, uint64_t(q), removed, tail.inOrder());
+    result.editInserted = doc.size - uint64_t(q);
     doc.modified = true;
     return true;
 }
@@ -531,7 +862,7 @@ bool replaceAllBackward(Document& doc, SearchState& st, bool folded, const Searc
 }  // namespace
 
 SearchRunResult runSearch(Document& doc, SearchState& st, const SearchSettings& settings,
-                          uint32_t selectionEnd, const SearchHooks& hooks)
+                          uint64_t selectionEnd, const SearchHooks& hooks)
 {
     SearchRunResult result;
     if (st.patternLength <= 0) {  // Search Next before any search
@@ -546,12 +877,18 @@ SearchRunResult runSearch(Document& doc, SearchState& st, const SearchSettings& 
     if (st.replaceMode == 1 && !prompt) {
         if (hooks.waitCursor) hooks.waitCursor(hooks.context, true);
         int count = 0;
-        bool ok = st.step > 0 ? replaceAllForward(doc, st, folded, count, hooks.recorder)
-                              : replaceAllBackward(doc, st, folded, settings, selectionEnd, count, hooks.recorder);
+        // A cancelled run leaves the search where it was.
+        const SearchState before = st;
+        bool ok = st.step > 0 ? replaceAllForward(doc, st, folded, count, hooks, result)
+                              : replaceAllBackward(doc, st, folded, settings, selectionEnd, count, hooks, result);
+        if (result.cancelled || !ok) {
+            st = before;
+            count = 0;
+        }
         if (hooks.waitCursor) hooks.waitCursor(hooks.context, false);
         result.replacements = count;
         result.outOfMemory = !ok;
-        if (ok && count == 0 && hooks.notFound) hooks.notFound(hooks.context);
+        if (ok && count == 0 && !result.cancelled && hooks.notFound) hooks.notFound(hooks.context);
         if (hooks.repaint) hooks.repaint(hooks.context);
         return result;
     }
@@ -559,11 +896,12 @@ SearchRunResult runSearch(Document& doc, SearchState& st, const SearchSettings& 
     bool proceed = true;
     for (;;) {
         if (hooks.waitCursor) hooks.waitCursor(hooks.context, true);
-        result.found = scanNext(doc, st, folded, backwardUpper(doc.size, settings, selectionEnd));
+        result.found = scanNext(doc, st, folded, backwardUpper(int64_t(doc.size), settings, selectionEnd),
+                                hooks.progress, result.cancelled);
         if (hooks.waitCursor) hooks.waitCursor(hooks.context, false);
         if (!result.found) break;
         if (st.replaceMode == 0 || prompt) {
-            if (hooks.placeCursor) hooks.placeCursor(hooks.context, uint32_t(st.position));
+            if (hooks.placeCursor) hooks.placeCursor(hooks.context, uint64_t(st.position));
         }
         if (st.replaceMode == 0) break;
         result.replacements += 1;
@@ -583,7 +921,7 @@ SearchRunResult runSearch(Document& doc, SearchState& st, const SearchSettings& 
         }
         if (cancel) break;
     }
-    if (!result.found && result.replacements == 0 && !result.outOfMemory && hooks.notFound)
+    if (!result.found && result.replacements == 0 && !result.outOfMemory && !result.cancelled && hooks.notFound)
         hooks.notFound(hooks.context);
     if (hooks.repaint) hooks.repaint(hooks.context);
     return result;

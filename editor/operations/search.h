@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/display.h"
 #include "core/document.h"
@@ -71,8 +72,8 @@ bool checkReplaceLengths(const std::string& findText, const std::string& newText
                          bool insertMode, Notice& notice);
 
 // Sets step, limit and position for a new search (run it with runSearch).
-void startSearch(SearchState& state, const SearchSettings& settings, uint32_t cursorOffset,
-                 uint32_t selectionStart, uint32_t selectionEnd, uint32_t size);
+void startSearch(SearchState& state, const SearchSettings& settings, uint64_t cursorOffset,
+                 uint64_t selectionStart, uint64_t selectionEnd, uint64_t size);
 
 enum ReplaceAnswer { ReplaceYes, ReplaceNo, ReplaceCancel };
 
@@ -80,22 +81,32 @@ enum ReplaceAnswer { ReplaceYes, ReplaceNo, ReplaceCancel };
 struct SearchHooks {
     void* context = nullptr;
     void (*waitCursor)(void* context, bool on) = nullptr;
-    void (*placeCursor)(void* context, uint32_t offset) = nullptr; // cursor to a match
+    void (*placeCursor)(void* context, uint64_t offset) = nullptr; // cursor to a match
     ReplaceAnswer (*askReplace)(void* context) = nullptr;           // "Replace?"
     void (*repaint)(void* context) = nullptr;
     void (*notFound)(void* context) = nullptr;                      // "Not Found!"
     // Undo: a replacement with the prompt is about to turn the count bytes at
     // offset into newCount bytes, and then is done (or was refused).
-    void (*changing)(void* context, uint32_t offset, uint32_t count, uint32_t newCount) = nullptr;
+    void (*changing)(void* context, uint64_t offset, uint64_t count, uint64_t newCount) = nullptr;
     void (*changed)(void* context) = nullptr;
-    // Undo: Replace All without the prompt records its edits here (null: not kept).
-    StepRecorder* recorder = nullptr;
+    // Undo: Replace All without the prompt keeps the pieces of the range it replaced.
+    bool keepRemoved = false;
+    // Scans and Replace All tell their progress here, and may be cancelled.
+    const Progress* progress = nullptr;
 };
 
 struct SearchRunResult {
     bool found = false;    // the last scan found a match
     int replacements = 0;  // matches offered for replacement in this run
     bool outOfMemory = false;
+    bool cancelled = false;  // the user stopped it: nothing changed
+    // Replace All without the prompt: [editOffset, editOffset + editRemoved)
+    // became editInserted bytes; removedPieces (with keepRemoved) held them.
+    bool edited = false;
+    uint64_t editOffset = 0;
+    uint64_t editRemoved = 0;
+    uint64_t editInserted = 0;
+    std::vector<Piece> removedPieces;
 };
 
 // Searches from state.position in state.step direction; places the cursor on a
@@ -103,11 +114,15 @@ struct SearchRunResult {
 // is done in one linear pass over the document with the same result as match
 // by match, on one thread.
 SearchRunResult runSearch(Document& doc, SearchState& st, const SearchSettings& settings,
-                          uint32_t selectionEnd, const SearchHooks& hooks);
+                          uint64_t selectionEnd, const SearchHooks& hooks);
 
 // A single forward scan of at least this many candidates (one Search, Search
 // Next or prompted step) runs on two threads.
 constexpr int64_t forwardSplitBytes = int64_t(16) << 20;
+
+// Scans read the document this many candidates at a time, telling their
+// progress in between (tests make it tiny, so that matches cross blocks).
+extern int64_t searchBlockBytes;
 
 // Scan primitives, exposed for the tests and benchmarks. fold: ASCII upper-casing
 // of both sides. forwardFind returns the lowest candidate in [first, last]

@@ -34,6 +34,9 @@ bool fileExists(const std::string& path);
 enum class TextTarget { Read, Replace, Append };
 FILE* openTextTarget(const std::string& path, TextTarget how);
 
+// Cuts a file back to length bytes (an append that was cancelled).
+bool cutTextTarget(const std::string& path, uint64_t length);
+
 // A new text file for side-by-side export at tempPath (the given name, or a
 // unique name beside it when a file of that name exists), with the target's
 // permissions. Null when it cannot be created.

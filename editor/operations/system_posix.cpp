@@ -80,6 +80,11 @@ FILE* openTextTarget(const std::string& path, TextTarget how)
     return f;
 }
 
+bool cutTextTarget(const std::string& path, uint64_t length)
+{
+    return ::truncate(path.c_str(), off_t(length)) == 0;
+}
+
 FILE* createExportTemporary(const std::string& target, std::string& tempPath)
 {
     int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);

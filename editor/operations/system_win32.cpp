@@ -66,6 +66,18 @@ FILE* openTextTarget(const std::string& path, TextTarget how)
     return _wfopen(widen(path).c_str(), sideBySide ? L"r" : append ? L"a" : L"w");
 }
 
+bool cutTextTarget(const std::string& path, uint64_t length)
+{
+    HANDLE h = CreateFileW(widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER at;
+    at.QuadPart = LONGLONG(length);
+    bool ok = SetFilePointerEx(h, at, nullptr, FILE_BEGIN) && SetEndOfFile(h);
+    CloseHandle(h);
+    return ok;
+}
+
 FILE* createExportTemporary(const std::string&, std::string& tempPath)
 {
     const std::string wanted = tempPath;

@@ -1,5 +1,7 @@
 #include "operations/typed_value.h"
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstdlib>
 #include <clocale>
@@ -41,16 +43,23 @@ void applyByteOrder(TypedValue& value, ValueType type, bool byteSwapped)
     if (!byteSwapped) reverseBytes(value.bytes, static_cast<int>(type));
 }
 
-TypedValue readTypedValue(const uint8_t* data, uint32_t size, uint32_t offset, ValueType type,
+TypedValue readTypedValue(const uint8_t* data, uint64_t size, uint64_t offset, ValueType type,
                           bool byteSwapped)
 {
     TypedValue value;
     for (uint32_t i = 0; i < 8; ++i) {
-        uint64_t p = uint64_t(offset) + i;
-        value.bytes[i] = p < size ? data[p] : 0;
+        uint64_t p = offset + i;
+        value.bytes[i] = p < size && p >= offset ? data[p] : 0;
     }
     applyByteOrder(value, type, byteSwapped);
     return value;
+}
+
+TypedValue readDocumentValue(const Document& doc, uint64_t offset, ValueType type, bool byteSwapped)
+{
+    uint8_t bytes[8];
+    readBytes(doc, offset, bytes, 8);
+    return readTypedValue(bytes, 8, 0, type, byteSwapped);
 }
 
 static bool isBlank(char c)
@@ -178,14 +187,14 @@ std::string formatTypedValue(const TypedValue& value, ValueType type, bool padde
     return text;
 }
 
-bool writeTypedValue(uint8_t* data, uint32_t size, uint32_t offset, const TypedValue& value,
+bool writeTypedValue(uint8_t* data, uint64_t size, uint64_t offset, const TypedValue& value,
                      ValueType type)
 {
     bool changed = false;
     int n = valueSize(type);
     for (int i = 0; i < n; ++i) {
-        uint64_t p = uint64_t(offset) + uint32_t(i);
-        if (p >= size) break;
+        uint64_t p = offset + uint32_t(i);
+        if (p >= size || p < offset) break;
         if (data[p] != value.bytes[i]) {
             data[p] = value.bytes[i];
             changed = true;
@@ -233,4 +242,14 @@ std::vector<uint8_t> parseBaseDigits(std::string& text, DataFormat format)
             bytes[size_t(g)] = groupValue(piece, format == DataFormat::Hex ? 16 : format == DataFormat::Octal ? 8 : 10);
     }
     return bytes;
+}
+
+bool writeDocumentValue(Document& doc, uint64_t offset, const TypedValue& value, ValueType type)
+{
+    if (offset >= doc.size) return false;
+    uint8_t bytes[8];
+    const uint64_t n = std::min<uint64_t>(uint64_t(valueSize(type)), doc.size - offset);
+    readBytes(doc, offset, bytes, n);
+    if (!writeTypedValue(bytes, n, 0, value, type)) return false;
+    return overwriteBytes(doc, offset, bytes, n);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/display.h"
+#include "core/document.h"
 
 enum class ValueType : int {
     S8 = 300, U8 = 301, S16 = 302, U16 = 303, S32 = 304, U32 = 305, FP32 = 306, FP64 = 307
@@ -42,8 +43,10 @@ struct TypedValue {
 
 // The 8 document bytes from offset (0 past the end), put in little-endian order:
 // as they lie when byteSwapped is set, reversed for the type when it is clear.
-TypedValue readTypedValue(const uint8_t* data, uint32_t size, uint32_t offset, ValueType type,
+TypedValue readTypedValue(const uint8_t* data, uint64_t size, uint64_t offset, ValueType type,
                           bool byteSwapped);
+// The same read from the document.
+TypedValue readDocumentValue(const Document& doc, uint64_t offset, ValueType type, bool byteSwapped);
 
 // Reads text with the type's conversion. Integers: white space, optional sign,
 // decimal digits up to the first non-digit, 32-bit wrap, low bits kept. Floats:
@@ -61,8 +64,10 @@ void applyByteOrder(TypedValue& value, ValueType type, bool byteSwapped);
 
 // Writes the first valueSize bytes of a value (already in document order) at
 // offset, skipping positions at or beyond size. True when a byte changed.
-bool writeTypedValue(uint8_t* data, uint32_t size, uint32_t offset, const TypedValue& value,
+bool writeTypedValue(uint8_t* data, uint64_t size, uint64_t offset, const TypedValue& value,
                      ValueType type);
+// The same write into the document; false also when memory ran out (nothing changed).
+bool writeDocumentValue(Document& doc, uint64_t offset, const TypedValue& value, ValueType type);
 
 // Bytes typed as digits of a data format. The text loses its spaces and may
 // gain one trailing "0", in place.

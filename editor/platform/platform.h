@@ -237,6 +237,19 @@ void checkMenuItem(int command, bool checked);
 void enableMenuItem(int command, bool enabled);
 
 // ---------------------------------------------------------------------------
+// Progress of a long command
+
+// A command that may take long (a search, a save, an export of a large file)
+// tells its progress now and then: percent done, 0 … 100. With `show` the
+// backend shows, or updates, a small window with the caption, a progress bar
+// and a Cancel button in front of the main window, which takes no other input
+// meanwhile, and handles the events waiting. Returns false once the user has
+// cancelled (Cancel, Escape, or closing that window).
+bool progressUpdate(const std::string& caption, int percent, bool show);
+// The command is over: its progress window, if shown, goes.
+void progressDone();
+
+// ---------------------------------------------------------------------------
 // Clipboard
 
 enum ClipboardFormat {

@@ -2,17 +2,17 @@
 
 #include "operations/range.h"
 
-void openPrintRange(PrintRange& range, uint32_t cursorOffset, uint32_t selectionStart, uint32_t selectionEnd) {
-    if (selectionEnd > selectionStart) range.count = static_cast<int32_t>(selectionEnd - selectionStart + 1);
+void openPrintRange(PrintRange& range, uint64_t cursorOffset, uint64_t selectionStart, uint64_t selectionEnd) {
+    if (selectionEnd > selectionStart) range.count = static_cast<int64_t>(selectionEnd - selectionStart + 1);
     range.start = cursorOffset;
 }
 
-std::string printFieldText(uint32_t value, FieldBase base, DataFormat format) {
+std::string printFieldText(uint64_t value, FieldBase base, DataFormat format) {
     return rangeFieldText(value, base == DecimalBase, format);
 }
 
 PrintRangeCheck acceptPrintRange(PrintRange& range, const std::string& offsetText, const std::string& countText,
-                                 bool entireFile, uint32_t size, DataFormat format) {
+                                 bool entireFile, uint64_t size, DataFormat format) {
     RangeReading reading = readRangeFields(offsetText, countText, range.offsetBase == DecimalBase,
                                            range.countBase == DecimalBase, format, 1, range.start, range.count);
     range.start = reading.offset;
@@ -21,13 +21,13 @@ PrintRangeCheck acceptPrintRange(PrintRange& range, const std::string& offsetTex
     range.entireFile = entireFile;
     if (entireFile) {
         range.start = 0;
-        range.count = static_cast<int32_t>(size);
+        range.count = static_cast<int64_t>(size);
     }
 
-    // The end in 32 bits, so a zero or negative count may wrap to a large end
-    // and be refused as out of range; a positive count must not wrap into range.
-    const uint32_t last = range.start + static_cast<uint32_t>(range.count) - 1;
-    const bool wraps = range.count > 0 && uint64_t(range.start) + uint64_t(range.count) - 1 > UINT32_MAX;
+    // The end in 64 bits, so a zero or negative count wraps to a large end
+    // and is refused as out of range; a positive count must not wrap into range.
+    const uint64_t last = range.start + static_cast<uint64_t>(range.count) - 1;
+    const bool wraps = range.count > 0 && last < range.start;
     if (range.start >= size || last >= size || wraps) return RangeExceeds;
     if (range.count <= 0) return RangeCountNotPositive;
     return RangeOk;

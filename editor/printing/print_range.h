@@ -10,25 +10,25 @@
 enum FieldBase { SecondBase = 0, DecimalBase = 1 };
 
 struct PrintRange {
-    uint32_t start = 0;
-    int32_t count = 1;
+    uint64_t start = 0;
+    int64_t count = 1;
     bool entireFile = true;
     FieldBase offsetBase = SecondBase;
     FieldBase countBase = DecimalBase;
 };
 
 // On opening: the count follows a selection, the start the cursor.
-void openPrintRange(PrintRange& range, uint32_t cursorOffset, uint32_t selectionStart, uint32_t selectionEnd);
+void openPrintRange(PrintRange& range, uint64_t cursorOffset, uint64_t selectionStart, uint64_t selectionEnd);
 
 // The text of the offset or count field as the dialog opens.
-std::string printFieldText(uint32_t value, FieldBase base, DataFormat format);
+std::string printFieldText(uint64_t value, FieldBase base, DataFormat format);
 
 enum PrintRangeCheck { RangeOk, RangeExceeds, RangeCountNotPositive };
 
 // On OK: reads both fields (an "@" count is an inclusive end offset) and the
 // box into `range`, then checks it against the document size.
 PrintRangeCheck acceptPrintRange(PrintRange& range, const std::string& offsetText, const std::string& countText,
-                                 bool entireFile, uint32_t size, DataFormat format);
+                                 bool entireFile, uint64_t size, DataFormat format);
 
 struct PrintMessage {
     const char* text;

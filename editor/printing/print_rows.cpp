@@ -50,6 +50,11 @@ void preparePrintRow(PrintRowMaker& maker, const PrintRowStyle& style) {
     bool decimal = style.lineNumbers || style.decimalAddresses;
     maker.offsetRadix = decimal ? 10 : offsetRadix(style.format);
     maker.offsetDigits = decimal ? 8 : static_cast<int>(info.offsetColumns);
+    // Offsets with more digits than the column widen it for every row, as on screen.
+    const uint64_t lastRow = style.lastOffset / maker.width;
+    const uint64_t largest = style.lineNumbers ? lastRow : lastRow * maker.width;
+    const int needed = static_cast<int>(digitCount(largest, maker.offsetRadix));
+    if (needed > maker.offsetDigits) maker.offsetDigits = needed;
     for (int b = 0; b < 256; ++b) {
         char* cell = maker.cells[b];
         std::memset(cell, ' ', sizeof maker.cells[b]);
@@ -63,32 +68,31 @@ void preparePrintRow(PrintRowMaker& maker, const PrintRowStyle& style) {
         }
         maker.chars[b] = printChar(style, static_cast<uint8_t>(b));
     }
-    // An offset of 32 bits has at most 11 octal digits; cells are stored
+    // An offset of 64 bits has at most 22 octal digits; cells are stored
     // 8 characters wide, so the last one may write 8 - digits spaces beyond.
     size_t w = maker.width;
-    maker.length = 11 + 3 + w * maker.digits + 2 * (w / maker.group) + 2 + w;
+    maker.length = 22 + 3 + w * maker.digits + 2 * (w / maker.group) + 2 + w;
     maker.capacity = maker.length + 8;
 }
 
-size_t makePrintRow(const PrintRowMaker& m, const uint8_t* data, uint32_t size, uint32_t first,
-                    uint32_t last, uint32_t row, char* out) {
+size_t makePrintRow(const PrintRowMaker& m, const uint8_t* rowBytes, uint64_t size, uint64_t first,
+                    uint64_t last, uint64_t row, char* out) {
     const uint32_t w = m.width;
-    const uint64_t rowStart = static_cast<uint64_t>(row) * w;
-    // Offsets are 32-bit quantities, as the screen shows them.
-    const uint32_t offset = m.rowNumbers ? row : static_cast<uint32_t>(rowStart);
+    const uint64_t rowStart = row * w;
+    const uint64_t offset = m.rowNumbers ? row : rowStart;
     char* p = out + putNumber(out, offset, m.offsetRadix, m.offsetDigits);
     p[0] = p[1] = p[2] = ' ';
     p += 3;
 
     // Columns lo … hi - 1 of this row hold printed bytes.
-    uint64_t end = static_cast<uint64_t>(last) + 1;
+    uint64_t end = last + 1;
     if (end > size) end = size;
     uint64_t lo64 = first > rowStart ? first - rowStart : 0;
     uint64_t hi64 = end > rowStart ? end - rowStart : 0;
     if (hi64 > w) hi64 = w;
     if (lo64 > hi64) lo64 = hi64;
     const uint32_t lo = static_cast<uint32_t>(lo64), hi = static_cast<uint32_t>(hi64);
-    const uint8_t* bytes = data + (lo < hi ? rowStart : 0);
+    const uint8_t* bytes = rowBytes;
 
     // Each cell is copied as 8 characters (a single store) and the pointer
     // advanced by its true width; the next cell overwrites the surplus.
@@ -116,15 +120,15 @@ size_t makePrintRow(const PrintRowMaker& m, const uint8_t* data, uint32_t size, 
     return static_cast<size_t>(p - out);
 }
 
-std::string printRowText(const PrintRowMaker& maker, const uint8_t* data, uint32_t size, uint32_t first,
-                         uint32_t last, uint32_t row) {
+std::string printRowText(const PrintRowMaker& maker, const uint8_t* rowBytes, uint64_t size, uint64_t first,
+                         uint64_t last, uint64_t row) {
     std::string text(maker.capacity, ' ');  // with the room makePrintRow may overwrite
-    text.resize(makePrintRow(maker, data, size, first, last, row, text.data()));
+    text.resize(makePrintRow(maker, rowBytes, size, first, last, row, text.data()));
     return text;
 }
 
-PrintedRows printedRows(uint32_t start, uint32_t count, uint32_t bytesPerRow) {
+PrintedRows printedRows(uint64_t start, uint64_t count, uint32_t bytesPerRow) {
     uint32_t w = bytesPerRow < 1 ? 1 : bytesPerRow;
-    uint32_t last = start + count - 1;
+    uint64_t last = start + count - 1;
     return {start / w, last / w};
 }

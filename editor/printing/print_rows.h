@@ -18,6 +18,7 @@ struct PrintRowStyle {
     TextFormat textFormat = TextFormat::Ascii;
     FontChoice font = FontChoice::Oem;
     PrintTarget target = ToFile;
+    uint64_t lastOffset = 0;  // the offset column is as wide as this offset (or its row) needs
 };
 
 // Radix in which a format shows offsets and reads them in offset dialogs:
@@ -44,17 +45,18 @@ struct PrintRowMaker {
 void preparePrintRow(PrintRowMaker& maker, const PrintRowStyle& style);
 
 // Writes the text of document row `row` into `out` (room for maker.capacity
-// characters, no terminator) and returns its length, at most maker.length. Bytes outside
-// first … last (inclusive) or at or beyond `size` print as blanks.
-size_t makePrintRow(const PrintRowMaker& maker, const uint8_t* data, uint32_t size, uint32_t first,
-                    uint32_t last, uint32_t row, char* out);
+// characters, no terminator) and returns its length, at most maker.length.
+// rowBytes holds the row's bytes from its first one (those printed are read).
+// Bytes outside first … last (inclusive) or at or beyond `size` print as blanks.
+size_t makePrintRow(const PrintRowMaker& maker, const uint8_t* rowBytes, uint64_t size, uint64_t first,
+                    uint64_t last, uint64_t row, char* out);
 
-std::string printRowText(const PrintRowMaker& maker, const uint8_t* data, uint32_t size, uint32_t first,
-                         uint32_t last, uint32_t row);
+std::string printRowText(const PrintRowMaker& maker, const uint8_t* rowBytes, uint64_t size, uint64_t first,
+                         uint64_t last, uint64_t row);
 
 // Rows that hold the range start … start + count - 1 (count >= 1).
 struct PrintedRows {
-    uint32_t firstRow;
-    uint32_t lastRow;
+    uint64_t firstRow;
+    uint64_t lastRow;
 };
-PrintedRows printedRows(uint32_t start, uint32_t count, uint32_t bytesPerRow);
+PrintedRows printedRows(uint64_t start, uint64_t count, uint32_t bytesPerRow);

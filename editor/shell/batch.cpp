@@ -177,6 +177,11 @@ bool checkLine(const BatchLine& line, std::string& why)
         return true;
     }
     if (v == "chooser") return line.rest.empty() ? (why = "chooser needs a path", false) : true;
+    if (v == "cancel-progress") {
+        if (w.size() > 1 || (w.size() == 1 && (!parseNumber(w[0], n) || n < 0 || n > 1000000)))
+            return why = "cancel-progress takes an update number from 0", false;
+        return true;
+    }
     if (v == "printer") {
         if (w.size() != 1 || (w[0] != "ok" && w[0] != "cancel")) return why = "printer needs ok or cancel", false;
         return true;
@@ -326,6 +331,9 @@ struct Runner {
             queueChooserAnswer(true, line.rest);
         } else if (v == "chooser-cancel") {
             queueChooserAnswer(false);
+        } else if (v == "cancel-progress") {
+            if (!w.empty()) parseNumber(w[0], n);
+            queueProgressCancel(int(n));
         } else if (v == "printer") {
             queuePrinterAnswer(w[0] == "ok");
         } else if (v == "print-record") {
@@ -359,6 +367,7 @@ struct Runner {
 bool isAnswerLine(const BatchLine& line)
 {
     return line.verb == "answer" || line.verb == "chooser" || line.verb == "chooser-cancel" ||
+           line.verb == "cancel-progress" ||
            line.verb == "dialog" || line.verb == "printer";
 }
 

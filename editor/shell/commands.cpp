@@ -214,8 +214,9 @@ void onCommand(int command)
     for (const CommandHandler& h : handlers)
         if (h.command == command) {
             h.handler();
-            return;
+            break;
         }
+    reportFileTrouble();
 }
 
 bool onKeyDown(int key, unsigned modifiers)
@@ -234,6 +235,7 @@ void onChar(unsigned char character)
 {
     noteUserEvent(true);
     typeIntoDocument(character);
+    reportFileTrouble();
 }
 
 void setCommandEnabled(int command, bool enabled)

@@ -6,6 +6,7 @@
 #include "goto_width_dialogs.h"
 #include "navigation.h"
 #include "paint.h"
+#include "progress.h"
 #include "undo_commands.h"
 #include "value_boxes.h"
 
@@ -168,14 +169,19 @@ void commandGotoEnd() { moveCursor(MoveEnd); }
 
 void commandChecksum()
 {
-    Checksums sums = selectionChecksums(editorDocument, editorView.selectionStart,
-                                        editorView.selectionEnd);
+    Checksums sums;
+    {
+        CommandProgress progress("VANtrel Checksum");
+        if (!selectionChecksums(editorDocument, editorView.selectionStart, editorView.selectionEnd, sums,
+                                &progress.progress))
+            return;
+    }
     showNotice(checksumNotice(sums));
 }
 
 void commandBooleanNot()
 {
-    const uint32_t start = editorView.selectionStart, end = editorView.selectionEnd;
+    const uint64_t start = editorView.selectionStart, end = editorView.selectionEnd;
     const uint64_t count = start <= end ? uint64_t(end) - start + 1 : 0;
     ChangeCapture change = beginChange(start, count, count);
     invertSelection(editorDocument, start, end);

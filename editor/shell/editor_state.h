@@ -29,6 +29,10 @@ FontId currentFontId();
 // Shows what the core reported: its beep, then its message box. Returns the answer.
 int showNotice(const Notice& notice, MessageButtons buttons = ButtonsOk);
 
+// Tells the user, once, that the file of a document read as needed was cut or
+// changed by another program (a read found fewer bytes than it had).
+void reportFileTrouble();
+
 // A warning box owned by the main window, as the dialogs' validation messages are.
 void showWarning(const std::string& text, const std::string& caption);
 

@@ -7,6 +7,7 @@
 #include "editor_state.h"
 #include "navigation.h"
 #include "paint.h"
+#include "progress.h"
 #include "undo_commands.h"
 
 namespace {
@@ -42,16 +43,14 @@ bool askToSave(const char* caption)
     if (!editorDocument.modified) return true;
     int answer = showNotice(saveQuestion(editorDocument.path, caption), ButtonsYesNoCancel);
     if (answer == AnswerCancel) return false;
-    if (answer == AnswerYes) {
-        Notice notice;
-        if (saveDocument(editorDocument, editorDocument.path, notice)) {
-            editorDocument.modified = false;
-            noteSaved();
-        } else {
-            showNotice(notice);
-        }
-    }
+    if (answer == AnswerYes) saveDocumentAs(editorDocument.path, false);
     return true;
+}
+
+// A load's message after it succeeded (a journal put back).
+void showLoadNotice(const Notice& notice)
+{
+    if (hasNotice(notice)) showNotice(notice);
 }
 
 void startOnNewDocument(const std::string& captionName)
@@ -62,6 +61,28 @@ void startOnNewDocument(const std::string& captionName)
 }
 
 } // namespace
+
+bool saveDocumentAs(const std::string& path, bool closing)
+{
+    Document& doc = editorDocument;
+    // The file read as needed changed under the editor: its bytes may no longer be the ones shown.
+    if (fileChangedElsewhere(doc) && showNotice(changedFileQuestion(path), ButtonsYesNo) != AnswerYes) return false;
+    Notice notice;
+    bool saved;
+    {
+        CommandProgress progress("VANtrel Save File");
+        saved = closing ? saveOnClose(doc, path, notice, &progress.progress)
+                        : saveDocument(doc, path, notice, &progress.progress);
+    }
+    if (doc.historyLost) noteHistoryLostBySave();
+    if (saved) {
+        doc.modified = false;
+        noteSaved();
+    } else if (hasNotice(notice)) {
+        showNotice(notice);
+    }
+    return saved;
+}
 
 bool chooseDocumentToOpen(std::string& path, std::string& title)
 {
@@ -101,6 +122,7 @@ void commandOpen()
         showNotice(notice);
         return;
     }
+    showLoadNotice(notice);
     editorDocument.title = title;
     startHistory(true);
     // An opened file has a name of its own again, so Save works for it.
@@ -112,13 +134,7 @@ void commandOpenNewWindow() { startSecondInstance(); }
 
 void commandSave()
 {
-    Notice notice;
-    if (saveDocument(editorDocument, editorDocument.path, notice)) {
-        editorDocument.modified = false;
-        noteSaved();
-    } else {
-        showNotice(notice);
-    }
+    saveDocumentAs(editorDocument.path, false);
     repaintWindow();
 }
 
@@ -128,13 +144,7 @@ void commandSaveAs()
     if (!chooseSaveName(path, title)) return;
     editorDocument.path = path;
     editorDocument.title = title;
-    Notice notice;
-    if (saveDocument(editorDocument, path, notice)) {
-        editorDocument.modified = false;
-        noteSaved();
-    } else {
-        showNotice(notice);
-    }
+    saveDocumentAs(path, false);
     setWindowCaption("VANtrel - " + title);
     setCommandEnabled(CmdSave, true);
     repaintWindow();
@@ -148,7 +158,11 @@ void commandSaveSelection()
         return;
     }
     if (!chooseSaveName(selectionPath, selectionTitle)) return;
-    if (!saveSelection(editorDocument, editorView.selectionStart, editorView.selectionEnd,
-                       selectionPath, notice))
-        showNotice(notice);
+    bool saved;
+    {
+        CommandProgress progress("VANtrel Save Selection");
+        saved = saveSelection(editorDocument, editorView.selectionStart, editorView.selectionEnd, selectionPath,
+                              notice, &progress.progress);
+    }
+    if (!saved && hasNotice(notice)) showNotice(notice);
 }

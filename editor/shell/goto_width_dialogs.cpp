@@ -4,6 +4,7 @@
 
 #include "editor_state.h"
 #include "navigation.h"
+#include "operations/range.h"
 
 GotoState gotoState;
 
@@ -61,10 +62,11 @@ void gotoProc(Dialog* dialog, DialogEvent event, int item, void*)
     gotoState.text = limited(dialogItemText(dialog, IdGotoText));
     gotoState.base = isDialogItemChecked(dialog, IdDecimal) ? IdDecimal : IdDisplayBase;
     gotoState.mode = isDialogItemChecked(dialog, IdRelative) ? IdRelative : IdAbsolute;
-    const char* reading = gotoState.base == IdDecimal ? "%ld" : f.offsetEntryFormat;
-    long value = 0;
-    // Numbers are reduced to the 32 bits of an offset rather than refused.
-    if (std::sscanf(gotoState.text.c_str(), reading, &value) == 1) gotoTarget = uint32_t(value);
+    // Read as "%ld", "%lx" or "%lo" would read them, in 64 bits; numbers
+    // are reduced to the 64 bits of an offset rather than refused.
+    uint64_t value = 0;
+    if (readRangeNumber(gotoState.text, gotoState.base == IdDecimal, editorView.dataFormat, value))
+        gotoTarget = value;
     if (gotoState.mode == IdRelative) gotoTarget += editorView.cursorOffset;
     // Negative results wrap to large offsets and are refused with them.
     if (gotoTarget >= editorDocument.size) {

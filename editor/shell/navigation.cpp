@@ -8,7 +8,7 @@
 #include "undo_commands.h"
 #include "value_boxes.h"
 
-uint32_t gotoTarget = 0;
+uint64_t gotoTarget = 0;
 
 namespace {
 
@@ -68,13 +68,13 @@ void onHorizontalScroll(int code, int thumb)
     setFocusTo(0);
 }
 
-void moveCursor(int code, uint32_t argument, int thumb)
+void moveCursor(int code, uint64_t argument, int thumb)
 {
     ViewState& v = editorView;
-    const uint32_t size = editorDocument.size;
+    const int64_t size = int64_t(editorDocument.size);
     const int64_t w = bytesPerRow(v);
     const int64_t rows = v.visibleRows;
-    const uint32_t topOnEntry = v.topRow;
+    const uint64_t topOnEntry = v.topRow;
     resetPendingDigits(v);
     measureFont();
     if (code != MovePlace) drawNormalCell();
@@ -118,7 +118,7 @@ void moveCursor(int code, uint32_t argument, int thumb)
         row = std::clamp<int64_t>(row, 0, int64_t(v.rowCount) - 1);
         top = row;
         offset = w * row + v.cursorColumn;
-        offset = std::min<int64_t>(offset, int64_t(size) - 1);
+        offset = std::min<int64_t>(offset, size - 1);
         fullRepaint = true;
         break;
     }
@@ -134,17 +134,17 @@ void moveCursor(int code, uint32_t argument, int thumb)
         fullRepaint = true;
         break;
     case MoveEnd:
-        offset = int64_t(size) - 1;
+        offset = size - 1;
         top = std::max<int64_t>(int64_t(v.rowCount) - rows, 0);
         fullRepaint = true;
         break;
     case MovePlace:
-        offset = std::min<int64_t>(argument, int64_t(size) - 1);
+        offset = int64_t(std::min<uint64_t>(argument, uint64_t(size) - 1));
         top = offset / w;
         fullRepaint = true;
         break;
     case MoveGoto:
-        offset = std::min<int64_t>(gotoTarget, int64_t(size) - 1);
+        offset = int64_t(std::min<uint64_t>(gotoTarget, uint64_t(size) - 1));
         top = offset / w;
         fullRepaint = true;
         break;
@@ -154,9 +154,9 @@ void moveCursor(int code, uint32_t argument, int thumb)
     // A page move before the start can leave a negative offset on a tiny window.
     // The same guards keep the top row on a row of the document when the
     // window has no room for rows.
-    offset = std::clamp<int64_t>(offset, 0, int64_t(size) - 1);
-    v.cursorOffset = uint32_t(offset);
-    v.topRow = uint32_t(std::clamp<int64_t>(top, 0, int64_t(v.rowCount) - 1));
+    offset = std::clamp<int64_t>(offset, 0, size - 1);
+    v.cursorOffset = uint64_t(offset);
+    v.topRow = uint64_t(std::clamp<int64_t>(top, 0, int64_t(v.rowCount) - 1));
     updateCursorPosition(v);
     // A cursor that left the rows' visible part brings it along.
     if (scrollToCursorCell()) fullRepaint = true;
@@ -173,7 +173,7 @@ void moveCursor(int code, uint32_t argument, int thumb)
         if (v.cursorRow < v.topRow)
             v.topRow = v.cursorRow;
         else if (int64_t(v.cursorRow) > int64_t(v.topRow) + rows - 1)
-            v.topRow = uint32_t(v.cursorRow - rows + 1);
+            v.topRow = v.cursorRow - uint64_t(rows) + 1;
     }
     // A one-row scroll copies what is on screen, the rows from topOnEntry. A
     // longer jump (the cursor was left below a window made shorter) redraws
@@ -201,12 +201,12 @@ void selectCell(uint32_t column, int visibleRow, bool mark, int which)
     if (offset > uint64_t(editorDocument.size) - 1) return;
     drawNormalCell();
     if (mark) {
-        (which == 0 ? v.selectionStart : v.selectionEnd) = uint32_t(offset);
+        (which == 0 ? v.selectionStart : v.selectionEnd) = offset;
         repaintWindow();
     }
     v.cursorColumn = column;
-    v.cursorRow = uint32_t(visibleRow) + v.topRow;
-    v.cursorOffset = uint32_t(offset);
+    v.cursorRow = uint64_t(visibleRow) + v.topRow;
+    v.cursorOffset = offset;
     drawCursorCell();
     updateScrollPos();
     drawStatusBar();
@@ -216,7 +216,7 @@ void selectCell(uint32_t column, int visibleRow, bool mark, int which)
 
 void redrawCursorAndStatus()
 {
-    selectCell(editorView.cursorColumn, int(editorView.cursorRow) - int(editorView.topRow), false, 0);
+    selectCell(editorView.cursorColumn, int(int64_t(editorView.cursorRow) - int64_t(editorView.topRow)), false, 0);
 }
 
 void onMouse(MouseButton button, int x, int y, unsigned modifiers)
@@ -236,7 +236,7 @@ void onMouse(MouseButton button, int x, int y, unsigned modifiers)
     if (visibleRow >= v.visibleRows) return;
     const FormatInfo& f = formatInfo(v.dataFormat);
     const FormatLayout& layout = currentLayout(v);
-    int c = (x + editorWindow.scrollX - v.charWidth) / v.charWidth - int(f.offsetColumns);
+    int c = (x + editorWindow.scrollX - v.charWidth) / v.charWidth - int(offsetColumnsOf(v));
     int d = c - 3;
     int dataGroup = int(f.groupSize * f.digitsPerByte + 1);
     if (d >= 0 && d < int(layout.dataColumns) && (c - 2) % dataGroup != 0) {
@@ -253,4 +253,5 @@ void onScroll(int code, int thumb)
 {
     noteUserEvent(false);
     moveCursor(code, 0, thumb);
+    reportFileTrouble();
 }

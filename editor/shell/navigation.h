@@ -11,7 +11,7 @@ enum MoveCode {
 
 // Moves the cursor and the view; `argument` is the offset of MovePlace and
 // `thumb` the scroll-bar position of thumb tracking.
-void moveCursor(int code, uint32_t argument = 0, int thumb = 0);
+void moveCursor(int code, uint64_t argument = 0, int thumb = 0);
 
 // Moves the cursor to byte `column` of screen row `visibleRow`; with `mark`,
 // sets selectionStart (which 0) or selectionEnd (which 1) there first.
@@ -20,7 +20,7 @@ void selectCell(uint32_t column, int visibleRow, bool mark, int which);
 void redrawCursorAndStatus();
 
 // Target of the last Goto dialog OK.
-extern uint32_t gotoTarget;
+extern uint64_t gotoTarget;
 
 // The horizontal scroll bar for the rows' width and the client area's, with
 // the rows scrolled back into range when the window grew.

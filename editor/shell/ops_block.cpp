@@ -12,8 +12,8 @@ namespace {
 enum { IdOk = 1, IdCancel = 2, IdFillText = 101, IdFirstFormat = 112 };
 
 struct FillSettings {
-    uint32_t offset = 0;
-    int32_t count = 1;
+    uint64_t offset = 0;
+    int64_t count = 1;
     int offsetBase = OffsetBaseRadix;
     int countBase = CountBaseDecimal;
     std::string text;
@@ -22,8 +22,8 @@ struct FillSettings {
 };
 
 struct DeleteSettings {
-    uint32_t offset = 0;
-    int32_t count = 1;
+    uint64_t offset = 0;
+    int64_t count = 1;
     int offsetBase = OffsetBaseRadix;
     int countBase = CountBaseDecimal;
 };
@@ -148,8 +148,9 @@ void commandBlockFill()
     std::vector<uint8_t> pattern = fillPattern(s.format, text, editorView.dataFormat, editorView.byteSwapped);
     const uint64_t filled = s.count > 0 && s.fillUnit > 0 ? uint64_t(s.count) * uint64_t(s.fillUnit) : 0;
     ChangeCapture change = beginChange(s.offset, filled, filled);
-    blockFill(editorDocument, pattern.data(), s.offset, s.count, s.fillUnit);
+    const bool filledIn = blockFill(editorDocument, pattern.data(), s.offset, s.count, s.fillUnit);
     endChange(change);
+    if (!filledIn) showNotice(notEnoughMemoryNotice("VANtrel Block Fill"));
     moveCursor(MovePlace, editorView.cursorOffset);
 }
 
@@ -161,7 +162,7 @@ void commandBlockDelete()
         return;
     }
     if (runDialog(deleteTemplate, deleteProc, nullptr) != IdOk) return;
-    const uint32_t count = deleteSettings.count > 0 ? uint32_t(deleteSettings.count) : 0;
+    const uint64_t count = deleteSettings.count > 0 ? uint64_t(deleteSettings.count) : 0;
     ChangeCapture change = beginChange(deleteSettings.offset, count, 0);
     const bool toEnd = blockDelete(editorDocument, editorView, deleteSettings.offset, deleteSettings.count);
     endChange(change);

@@ -50,7 +50,7 @@ void commandCut()
         return;
     }
     clipboardPut(wantedFormat(), block);
-    const uint32_t start = editorView.selectionStart, end = editorView.selectionEnd;
+    const uint64_t start = editorView.selectionStart, end = editorView.selectionEnd;
     ChangeCapture change = beginChange(start, uint64_t(end) - start + 1, 0);
     const bool toEnd = finishCut(editorDocument, editorView);
     endChange(change);
@@ -69,10 +69,10 @@ void commandPaste()
     const Document& doc = editorDocument;
     const ViewState& v = editorView;
     const bool selected = hasSelection(v) && v.selectionStart < doc.size;
-    const uint64_t at = selected ? v.selectionStart : std::min(v.cursorOffset, doc.size);
-    const uint64_t count = selected ? uint64_t(std::min(v.selectionEnd, doc.size - 1)) - at + 1 : 0;
+    const uint64_t at = selected ? v.selectionStart : std::min<uint64_t>(v.cursorOffset, doc.size);
+    const uint64_t count = selected ? std::min<uint64_t>(v.selectionEnd, doc.size - 1) - at + 1 : 0;
     ChangeCapture change = beginChange(at, count, bytes.size());
-    const bool pasted = pasteBytes(editorDocument, editorView, bytes.data(), uint32_t(bytes.size()), notice);
+    const bool pasted = pasteBytes(editorDocument, editorView, bytes.data(), bytes.size(), notice);
     endChange(change);
     if (!pasted) {
         showNotice(notice);
@@ -87,7 +87,7 @@ void commandPasteOver()
     if (!clipboardBytes(bytes)) return;
     Notice notice;
     ChangeCapture change = beginChange(editorView.cursorOffset, bytes.size(), bytes.size());
-    const bool pasted = pasteOverBytes(editorDocument, editorView, bytes.data(), uint32_t(bytes.size()), notice);
+    const bool pasted = pasteOverBytes(editorDocument, editorView, bytes.data(), bytes.size(), notice);
     endChange(change);
     if (!pasted) {
         showNotice(notice);

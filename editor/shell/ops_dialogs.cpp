@@ -15,11 +15,11 @@ int checkedButton(Dialog* dialog, int first, int last, int fallback)
 }
 
 RangeReading showRangeFields(Dialog* dialog, const RangeFieldIds& ids, int offsetBase, int countBase,
-                             int32_t rememberedCount)
+                             int64_t rememberedCount)
 {
     const ViewState& v = editorView;
-    uint32_t offset = 0;
-    int32_t count = rememberedCount;
+    uint64_t offset = 0;
+    int64_t count = rememberedCount;
     rangeOnOpen(v.cursorOffset, v.selectionStart, v.selectionEnd, offset, count);
     const char* radix = formatInfo(v.dataFormat).radixLabel;
     setDialogItemText(dialog, ids.offsetRadix, radix);
@@ -29,7 +29,7 @@ RangeReading showRangeFields(Dialog* dialog, const RangeFieldIds& ids, int offse
     checkRadioButton(dialog, ids.offsetRadix, ids.offsetDecimal, offsetDecimal ? ids.offsetDecimal : ids.offsetRadix);
     checkRadioButton(dialog, ids.countRadix, ids.countDecimal, countDecimal ? ids.countDecimal : ids.countRadix);
     setDialogItemText(dialog, ids.offsetEdit, rangeFieldText(offset, offsetDecimal, v.dataFormat));
-    setDialogItemText(dialog, ids.countEdit, rangeFieldText(uint32_t(count), countDecimal, v.dataFormat));
+    setDialogItemText(dialog, ids.countEdit, rangeFieldText(uint64_t(count), countDecimal, v.dataFormat));
     RangeReading shown;
     shown.offset = offset;
     shown.count = count;
@@ -37,7 +37,7 @@ RangeReading showRangeFields(Dialog* dialog, const RangeFieldIds& ids, int offse
 }
 
 RangeReading readRangeDialog(Dialog* dialog, const RangeFieldIds& ids, int& offsetBase, int& countBase,
-                             int unit, uint32_t previousOffset, int32_t previousCount)
+                             int unit, uint64_t previousOffset, int64_t previousCount)
 {
     offsetBase = isDialogItemChecked(dialog, ids.offsetDecimal) ? ids.offsetDecimal : ids.offsetRadix;
     countBase = isDialogItemChecked(dialog, ids.countDecimal) ? ids.countDecimal : ids.countRadix;

@@ -24,9 +24,9 @@ constexpr RangeFieldIds standardRangeIds{103, 104, 105, 102, 106, 107};
 // remembered count, in the remembered bases; the radix buttons are relabelled.
 // Returns the offset and count shown, which a field that reads no number keeps on OK.
 RangeReading showRangeFields(Dialog* dialog, const RangeFieldIds& ids, int offsetBase, int countBase,
-                     int32_t rememberedCount);
+                     int64_t rememberedCount);
 
 // Reads both fields and their bases on OK (the bases are stored in offsetBase
 // and countBase); unit divides the "@" end-offset form.
 RangeReading readRangeDialog(Dialog* dialog, const RangeFieldIds& ids, int& offsetBase, int& countBase,
-                             int unit, uint32_t previousOffset, int32_t previousCount);
+                             int unit, uint64_t previousOffset, int64_t previousCount);

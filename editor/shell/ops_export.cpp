@@ -7,6 +7,7 @@
 #include "operations/system.h"
 #include "ops_dialogs.h"
 #include "print_commands.h"
+#include "progress.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ void exportProc(Dialog* dialog, DialogEvent event, int item, void*)
         setDialogItemText(dialog, IdSkipRadix, info.radixLabel);
         checkRadioButton(dialog, IdSkipRadix, IdSkipDecimal, s.skipBase);
         setDialogItemText(dialog, IdSkip,
-                          s.skipBase == IdSkipRadix ? rangeFieldText(uint32_t(s.skip), false, format)
+                          s.skipBase == IdSkipRadix ? rangeFieldText(uint64_t(s.skip), false, format)
                                                     : std::to_string(s.skip));
         checkRadioButton(dialog, IdFirstFormat, IdLastFormat, s.format);
         checkDialogItem(dialog, IdIndex, s.exportIndex);
@@ -117,9 +118,9 @@ void exportProc(Dialog* dialog, DialogEvent event, int item, void*)
     s.offset = r.offset;
     s.count = r.count;
     s.skipBase = isDialogItemChecked(dialog, IdSkipDecimal) ? IdSkipDecimal : IdSkipRadix;
-    uint32_t skip = uint32_t(s.skip);
+    uint64_t skip = uint64_t(s.skip);
     readRangeNumber(dialogText(dialog, IdSkip), s.skipBase == IdSkipDecimal, format, skip);
-    s.skip = int32_t(skip);
+    s.skip = int64_t(skip);
     s.prefix = dialogText(dialog, IdPrefix);
     s.suffix = dialogText(dialog, IdSuffix);
     s.exportIndex = isDialogItemChecked(dialog, IdIndex);
@@ -127,9 +128,9 @@ void exportProc(Dialog* dialog, DialogEvent event, int item, void*)
     s.exportAsBase = isDialogItemChecked(dialog, IdAsBase);
     s.swapBytes = isDialogItemChecked(dialog, IdSwap);
     s.hexPrefix = isDialogItemChecked(dialog, IdHexPrefix);
-    uint32_t columns = uint32_t(s.columns);
+    uint64_t columns = uint64_t(s.columns);
     readRangeNumber(dialogText(dialog, IdColumns, 254), true, format, columns);
-    s.columns = int32_t(columns);
+    s.columns = int64_t(columns);
     s.delimiter = checkedButton(dialog, DelimiterSpace, DelimiterTab, s.delimiter);
     Notice notice;
     if (!checkRange(RangeOperation::Export, s.offset, s.count, s.unit, editorDocument.size, notice)) {
@@ -177,7 +178,11 @@ void commandExport()
     ExportView view{editorView.byteSwapped, editorView.dataFormat};
     Notice notice;
     setWaitCursor(true);
-    bool written = exportToAscii(editorDocument, exportSettings, view, path, mode, notice);
+    bool written;
+    {
+        CommandProgress progress("VANtrel Export ASCII");
+        written = exportToAscii(editorDocument, exportSettings, view, path, mode, notice, &progress.progress);
+    }
     setWaitCursor(false);
     if (!written) showNotice(notice);
 }

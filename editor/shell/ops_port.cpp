@@ -3,13 +3,14 @@
 #include "editor_state.h"
 #include "operations/port.h"
 #include "ops_dialogs.h"
+#include "progress.h"
 
 namespace {
 
 enum { IdOk = 1, IdCancel = 2, IdEntireFile = 108, IdPort = 109 };
 
 SendPortSettings portSettings;
-uint32_t openedOffset = 0;  // the cursor offset the dialog opened with
+uint64_t openedOffset = 0;  // the cursor offset the dialog opened with
 
 const DialogTemplate portTemplate = {
     "SendPort", "VANtrel Print", 160, 100,
@@ -52,7 +53,7 @@ void portProc(Dialog* dialog, DialogEvent event, int item, void*)
         checkRadioButton(dialog, 104, 105, s.offsetBase);
         checkRadioButton(dialog, 106, 107, s.countBase);
         setDialogItemText(dialog, 103, rangeFieldText(v.cursorOffset, s.offsetBase == 105, v.dataFormat));
-        setDialogItemText(dialog, 102, rangeFieldText(uint32_t(s.count), s.countBase == 107, v.dataFormat));
+        setDialogItemText(dialog, 102, rangeFieldText(uint64_t(s.count), s.countBase == 107, v.dataFormat));
         checkDialogItem(dialog, IdEntireFile, s.entireFile);
         enableRangeControls(dialog, !s.entireFile);
         return;
@@ -74,7 +75,7 @@ void portProc(Dialog* dialog, DialogEvent event, int item, void*)
     s.entireFile = isDialogItemChecked(dialog, IdEntireFile);
     if (s.entireFile) {
         s.offset = 0;
-        s.count = int32_t(editorDocument.size);
+        s.count = int64_t(editorDocument.size);
     }
     Notice notice;
     if (!checkRange(RangeOperation::SendPort, s.offset, s.count, 1, editorDocument.size, notice)) {
@@ -84,7 +85,13 @@ void portProc(Dialog* dialog, DialogEvent event, int item, void*)
     endDialog(dialog, IdOk);
 }
 
-void pump(void*) { pumpEvents(); }
+// Between blocks: the window's events, and the progress once the send takes long.
+bool pump(void* context, uint64_t written, uint64_t total)
+{
+    pumpEvents();
+    CommandProgress& progress = *static_cast<CommandProgress*>(context);
+    return reportProgress(&progress.progress, written, total);
+}
 
 } // namespace
 
@@ -92,7 +99,10 @@ void commandSendToPort()
 {
     if (runDialog(portTemplate, portProc, nullptr) != IdOk) return;
     setWaitCursor(true);
-    sendToPort(editorDocument, portDevicePath(portSettings.port), portSettings.offset, portSettings.count,
-               pump, nullptr);
+    {
+        CommandProgress progress("VANtrel SendPort");
+        sendToPort(editorDocument, portDevicePath(portSettings.port), portSettings.offset, portSettings.count,
+                   pump, &progress);
+    }
     setWaitCursor(false);
 }

@@ -5,6 +5,7 @@
 #include "operations/search.h"
 #include "ops_dialogs.h"
 #include "paint.h"
+#include "progress.h"
 #include "undo_commands.h"
 
 SearchSettings searchSettings;
@@ -113,14 +114,25 @@ void searchProc(Dialog* dialog, DialogEvent event, int item, void* context)
 
 void hookWaitCursor(void*, bool on) { setWaitCursor(on); }
 
-void hookPlaceCursor(void*, uint32_t offset)
+void hookPlaceCursor(void*, uint64_t offset)
 {
     updateRowCount(editorView, editorDocument.size);
     moveCursor(MovePlace, offset);
 }
 
+// The progress of the search that runs: it steps aside while "Replace?" or
+// "Not Found!" waits.
+CommandProgress* runningProgress = nullptr;
+
+void hookNotFound(void*)
+{
+    if (runningProgress) runningProgress->pause();
+    messageBox("Not Found!", "Search", IconWarning, ButtonsOk, true);
+}
+
 ReplaceAnswer hookAskReplace(void*)
 {
+    if (runningProgress) runningProgress->pause();
     int answer = messageBox("Replace?", "Search & Replace", IconQuestion, ButtonsYesNoCancel, true);
     return answer == AnswerYes ? ReplaceYes : answer == AnswerNo ? ReplaceNo : ReplaceCancel;
 }
@@ -131,10 +143,10 @@ void hookRepaint(void*)
     repaintWindow();
 }
 
-void hookNotFound(void*) { messageBox("Not Found!", "Search", IconWarning, ButtonsOk, true); }
+
 
 // Each replacement the user answered Yes to is a step of its own.
-void hookChanging(void* context, uint32_t offset, uint32_t count, uint32_t newCount)
+void hookChanging(void* context, uint64_t offset, uint64_t count, uint64_t newCount)
 {
     *static_cast<ChangeCapture*>(context) = beginChange(offset, count, newCount);
 }
@@ -155,15 +167,16 @@ void run()
     hooks.changed = hookChanged;
     // Replace All without the prompt is one step, however many matches it replaces.
     const bool replacingAll = searchState.replaceMode == 1 && !searchSettings.promptToReplace;
-    StepRecorder recorder;
-    if (replacingAll) {
-        beginRecordedRun(recorder, searchState.replacement, uint32_t(searchState.replacementLength));
-        hooks.recorder = &recorder;
-    }
+    hooks.keepRemoved = replacingAll;
+    CommandProgress progress(searchState.replaceMode == 1 ? "Search & Replace" : "Search");
+    hooks.progress = &progress.progress;
+    runningProgress = &progress;
     SearchRunResult result =
         runSearch(editorDocument, searchState, searchSettings, editorView.selectionEnd, hooks);
-    // A run that replaced something changed the document; one out of memory changed nothing.
-    if (replacingAll) endRecordedRun(recorder, result.replacements > 0 && !result.outOfMemory);
+    runningProgress = nullptr;
+    progressDone();
+    // A run that replaced something changed the document; one out of memory or cancelled changed nothing.
+    if (replacingAll) recordReplaceAll(result);
     updateRowCount(editorView, editorDocument.size);
     // Replacing may have shortened the document under the cursor.
     if (editorView.cursorOffset > editorDocument.size - 1) moveCursor(MoveEnd);

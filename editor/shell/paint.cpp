@@ -7,6 +7,9 @@
 
 namespace {
 
+// Rows up to this many bytes are read at once for painting.
+constexpr uint32_t kMaxWidestRow = 1024;
+
 Colour toColour(Rgb c) { return Colour{c.r, c.g, c.b}; }
 
 int visibleRows() { return editorView.visibleRows; }
@@ -32,19 +35,19 @@ void rowTextAt(int column, int row, const std::string& text, Colour foreground, 
 
 // Draws the data and text cells of the byte at offset when its row is on
 // screen. Positions past the document's end show blank cells when `blanks`.
-void drawByte(uint32_t offset, bool cursor, bool blanks)
+void drawByte(uint64_t offset, bool cursor, bool blanks)
 {
     const ViewState& v = editorView;
     uint32_t w = bytesPerRow(v);
-    uint32_t row = offset / w;
-    if (row < v.topRow || int64_t(row) - v.topRow >= visibleRows()) return;
+    uint64_t row = offset / w;
+    if (row < v.topRow || row - v.topRow >= uint64_t(std::max(visibleRows(), 0))) return;
     int screenRow = int(row - v.topRow);
-    uint32_t j = offset % w;
+    uint32_t j = uint32_t(offset % w);
     CellColours colours = cellColours(v, offset, cursor);
     std::string cell;
     char text[2] = {' ', '\0'};
     if (offset < editorDocument.size) {
-        uint8_t byte = editorDocument.data[offset];
+        uint8_t byte = byteAt(editorDocument, offset);
         cell = cellText(v, byte);
         text[0] = char(textChar(v, byte));
     } else {
@@ -59,20 +62,23 @@ void drawByte(uint32_t offset, bool cursor, bool blanks)
 
 // Document row `row` on screen row `screenRow`: the offset, then every byte.
 // Text-column runs of one colour go out in one call.
-void drawRow(uint32_t row, int screenRow, bool blanks)
+void drawRow(uint64_t row, int screenRow, bool blanks)
 {
     const ViewState& v = editorView;
     uint32_t w = bytesPerRow(v);
     if (row >= v.rowCount && !blanks) return;
     rowTextAt(0, screenRow, offsetText(v, row), colourBlack, colourWhite);
-    uint64_t first = uint64_t(row) * w;
+    const uint64_t first = row * w;
+    // The row's bytes, read once (a document read as needed reads them from its file).
+    uint8_t bytes[kMaxWidestRow];
+    const uint64_t inside = first < editorDocument.size ? std::min<uint64_t>(w, editorDocument.size - first) : 0;
+    readBytes(editorDocument, first, bytes, std::min<uint64_t>(inside, kMaxWidestRow));
     for (uint32_t j = 0; j < w; ++j) {
         uint64_t offset = first + j;
         if (offset >= editorDocument.size && !blanks) break;
-        if (offset > UINT32_MAX) break;
-        CellColours colours = cellColours(v, uint32_t(offset), false);
+        CellColours colours = cellColours(v, offset, false);
         std::string cell = offset < editorDocument.size
-                               ? cellText(v, editorDocument.data[offset])
+                               ? cellText(v, j < kMaxWidestRow ? bytes[j] : byteAt(editorDocument, offset))
                                : blankCellText(v.dataFormat);
         rowTextAt(int(dataCellColumn(v, j)), screenRow, cell, toColour(colours.dataForeground),
                toColour(colours.dataBackground));
@@ -88,8 +94,8 @@ void drawRow(uint32_t row, int screenRow, bool blanks)
     };
     for (uint32_t j = 0; j < w; ++j) {
         uint64_t offset = first + j;
-        if ((offset >= editorDocument.size && !blanks) || offset > UINT32_MAX) break;
-        CellColours colours = cellColours(v, uint32_t(offset), false);
+        if (offset >= editorDocument.size && !blanks) break;
+        CellColours colours = cellColours(v, offset, false);
         int column = int(textCellColumn(v, j));
         bool joins = !run.empty() && column == runColumn + int(run.size()) &&
                      colours.textForeground == runColours.textForeground &&
@@ -99,7 +105,9 @@ void drawRow(uint32_t row, int screenRow, bool blanks)
             runColumn = column;
             runColours = colours;
         }
-        run += offset < editorDocument.size ? char(textChar(v, editorDocument.data[offset])) : ' ';
+        run += offset < editorDocument.size
+                   ? char(textChar(v, j < kMaxWidestRow ? bytes[j] : byteAt(editorDocument, offset)))
+                   : ' ';
     }
     flush();
 }
@@ -118,9 +126,11 @@ void drawSeparators()
     const FormatLayout& layout = currentLayout(v);
     int cw = v.charWidth, lh = v.lineHeight, rows = visibleRows();
     int bottom = rows * lh + (2 * lh) / 3;
-    int x1 = int((f.offsetColumns + 2.5) * cw) - editorWindow.scrollX;
-    int x2 = int((f.offsetColumns + layout.dataColumns + 3 + 2.5) * cw) - editorWindow.scrollX;
-    int right = int(layout.lineColumns + 5) * cw;
+    const uint32_t offsetColumns = offsetColumnsOf(v);
+    int x1 = int((offsetColumns + 2.5) * cw) - editorWindow.scrollX;
+    int x2 = int((offsetColumns + layout.dataColumns + 3 + 2.5) * cw) - editorWindow.scrollX;
+    int right = int(lineColumnsOf(v) + 5) * cw;
+    (void)f;
     drawLine(x1, 0, x1, bottom);
     drawLine(x2, 0, x2, bottom);
     drawLine(0, bottom, right, bottom);
@@ -139,12 +149,14 @@ void copyColumnAreas(bool down)
     if (height <= 0) return;
     int from = down ? lh / 3 : lh / 3 + lh;
     int to = down ? lh / 3 + lh : lh / 3;
+    const uint32_t offsetColumns = offsetColumnsOf(v);
+    (void)f;
     struct Area {
         int x, width;
     } areas[] = {
-        {cw, int(f.offsetColumns) * cw},
-        {int(f.offsetColumns + 4) * cw, int(layout.dataColumns) * cw},
-        {int(f.offsetColumns + layout.dataColumns + 7) * cw, int(layout.textColumns) * cw},
+        {cw, int(offsetColumns) * cw},
+        {int(offsetColumns + 4) * cw, int(layout.dataColumns) * cw},
+        {int(offsetColumns + layout.dataColumns + 7) * cw, int(layout.textColumns) * cw},
     };
     for (const Area& a : areas) {
         const int x = a.x - editorWindow.scrollX;
@@ -170,14 +182,14 @@ void textAt(int column, int row, const std::string& text, Colour foreground, Col
 int rowsWidth()
 {
     const int cw = editorView.charWidth;
-    return int(currentLayout(editorView).lineColumns + 2) * cw + cw / 2;
+    return int(lineColumnsOf(editorView) + 2) * cw + cw / 2;
 }
 
 void cursorCellSpan(int& left, int& width)
 {
     const ViewState& v = editorView;
     const FormatInfo& f = formatInfo(v.dataFormat);
-    const uint32_t j = v.cursorOffset % bytesPerRow(v);
+    const uint32_t j = uint32_t(v.cursorOffset % bytesPerRow(v));
     const uint32_t column = v.asciiEditMode ? textCellColumn(v, j) : dataCellColumn(v, j);
     left = int(column + 1) * v.charWidth;
     width = int(v.asciiEditMode ? 1 : f.digitsPerByte) * v.charWidth;
@@ -189,7 +201,7 @@ void paintWindow()
     const ViewState& v = editorView;
     if (v.lineHeight == 0) return;
     int64_t rows = std::min<int64_t>(int64_t(v.rowCount) - v.topRow, visibleRows());
-    for (int64_t r = 0; r < rows; ++r) drawRow(v.topRow + uint32_t(r), int(r), false);
+    for (int64_t r = 0; r < rows; ++r) drawRow(v.topRow + uint64_t(r), int(r), false);
     drawByte(v.cursorOffset, true, false);
     drawSeparators();
     drawStatusBar();
@@ -233,14 +245,14 @@ void scrollOneRowTowardEnd()
     measureFont();
     copyColumnAreas(false);
     if (visibleRows() > 0)
-        drawRow(editorView.topRow + uint32_t(visibleRows() - 1), visibleRows() - 1, true);
+        drawRow(editorView.topRow + uint64_t(visibleRows() - 1), visibleRows() - 1, true);
     finishPartialRedraw();
 }
 
 void redrawVisibleRows()
 {
     measureFont();
-    for (int r = 0; r < visibleRows(); ++r) drawRow(editorView.topRow + uint32_t(r), r, true);
+    for (int r = 0; r < visibleRows(); ++r) drawRow(editorView.topRow + uint64_t(r), r, true);
     finishPartialRedraw();
 }
 
@@ -249,16 +261,20 @@ void drawStatusBar()
     const ViewState& v = editorView;
     const FormatInfo& f = formatInfo(v.dataFormat);
     int row = visibleRows() + 5;
+    // A cursor offset of more digits than the column before "Mode:" holds
+    // (4 GiB and more) moves the fields after it to the right.
+    const std::string position = positionText(v, v.cursorOffset);
+    const int shift = position.size() > 10 ? int(position.size()) - 10 : 0;
     textAt(0, row, "Cursor:", colourBlue, colourWhite);
-    textAt(7, row, positionText(v, v.cursorOffset), colourBlue, colourWhite);
-    textAt(18, row, v.asciiEditMode ? std::string("Mode:ASC ") : formatText("Mode:%s ", f.shortName),
+    textAt(7, row, position, colourBlue, colourWhite);
+    textAt(18 + shift, row, v.asciiEditMode ? std::string("Mode:ASC ") : formatText("Mode:%s ", f.shortName),
            colourBlue, colourWhite);
-    textAt(27, row, formatText("[%s]", v.asciiEditMode ? f.emptyEntry : v.pendingDigits), colourRed,
+    textAt(27 + shift, row, formatText("[%s]", v.asciiEditMode ? f.emptyEntry : v.pendingDigits), colourRed,
            colourWhite);
-    textAt(38, row, editorDocument.modified ? "Mod" : "   ", colourRed, colourWhite);
-    textAt(43, row,
-           formatText(editorDocument.insertMode ? "Size:%-8ld      " : "Size:%-8ld FIXED",
-                      long(editorDocument.size)),
+    textAt(38 + shift, row, editorDocument.modified ? "Mod" : "   ", colourRed, colourWhite);
+    textAt(43 + shift, row,
+           formatText(editorDocument.insertMode ? "Size:%-8llu      " : "Size:%-8llu FIXED",
+                      static_cast<unsigned long long>(editorDocument.size)),
            colourBlue, colourWhite);
 }
 

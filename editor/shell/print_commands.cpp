@@ -10,6 +10,8 @@
 #include "print_dialog.h"
 #include "printing/page_layout.h"
 #include "printing/print_file.h"
+#include "progress.h"
+#include "core/files.h"
 
 std::string exportPrintPath;
 
@@ -33,19 +35,25 @@ void printPages(const PrinterMetrics& printer) {
 
     auto maker = std::make_unique<PrintRowMaker>();
     preparePrintRow(*maker, currentPrintStyle(ToPrinter));
-    const uint32_t start = printRange.start, count = static_cast<uint32_t>(printRange.count);
-    const uint32_t last = start + count - 1;
+    const uint64_t start = printRange.start, count = static_cast<uint64_t>(printRange.count);
+    const uint64_t last = start + count - 1;
     const PrintedRows rows = printedRows(start, count, maker->width);
     const std::string header = pageHeaderText(editorDocument.title);
     const int headerX = centredX(metrics, header.size());
+    DocumentWindow bytes(editorDocument);
+    CommandProgress progress("VANtrel Print");
+    const uint64_t rowTotal = rows.lastRow - rows.firstRow + 1;
 
-    for (const PrintedPage& page : paginate(frame, uint64_t(rows.lastRow) - rows.firstRow + 1)) {
+    for (const PrintedPage& page : paginate(frame, rowTotal)) {
+        // A cancel ends the document after the pages printed so far.
+        if (!reportProgress(&progress.progress, page.firstRow, rowTotal)) break;
         printerStartPage();
         printerTextAt(headerX, page.headerY, header);
         for (uint64_t i = 0; i < page.rowCount; ++i) {
-            uint32_t row = static_cast<uint32_t>(rows.firstRow + page.firstRow + i);
+            const uint64_t row = rows.firstRow + page.firstRow + i;
             printerTextAt(frame.left, page.firstRowY + static_cast<int>(i) * frame.lineStep,
-                          printRowText(*maker, editorDocument.data, editorDocument.size, start, last, row));
+                          printRowText(*maker, printedRowBytes(bytes, row, maker->width), editorDocument.size,
+                                       start, last, row));
         }
         const std::string footer = pageFooterText(page.number);
         printerTextAt(centredX(metrics, footer.size()), page.footerY, footer);
@@ -59,6 +67,7 @@ PrintRowStyle currentPrintStyle(PrintTarget target) {
     PrintRowStyle style;
     style.format = editorView.dataFormat;
     style.bytesPerRow = bytesPerRow(editorView);
+    style.lastOffset = editorDocument.size ? editorDocument.size - 1 : 0;
     style.lineNumbers = editorView.lineNumbers;
     style.decimalAddresses = editorView.decimalAddresses;
     style.textFormat = editorView.textFormat;
@@ -105,10 +114,19 @@ void commandPrintToFile() {
         return;
     }
     setWaitCursor(true);
-    bool written = writePrintedRows(out, currentPrintStyle(ToFile), editorDocument.data, editorDocument.size,
-                                    printRange.start, static_cast<uint32_t>(printRange.count));
+    bool written, cancelled = false;
+    {
+        CommandProgress progress("VANtrel Print to File");
+        written = writePrintedRows(out, currentPrintStyle(ToFile), editorDocument, printRange.start,
+                                   static_cast<uint64_t>(printRange.count), &progress.progress, &cancelled);
+    }
     written = std::fclose(out) == 0 && written;
     setWaitCursor(false);
+    // A cancelled print leaves no half-written file.
+    if (cancelled) {
+        removeFile(path);
+        return;
+    }
     // A full disk must not pass for a finished file.
     if (!written) showWarning(formatText("Unable to write file %s!", path.c_str()), "VANtrel Print to File");
 }

@@ -41,7 +41,7 @@ void openDialog(Dialog* dialog) {
     const DataFormat format = editorView.dataFormat;
     openPrintRange(r, editorView.cursorOffset, editorView.selectionStart, editorView.selectionEnd);
     setDialogItemText(dialog, IdOffset, printFieldText(r.start, r.offsetBase, format));
-    setDialogItemText(dialog, IdCount, printFieldText(static_cast<uint32_t>(r.count), r.countBase, format));
+    setDialogItemText(dialog, IdCount, printFieldText(static_cast<uint64_t>(r.count), r.countBase, format));
     const char* label = formatInfo(format).radixLabel;
     setDialogItemText(dialog, IdOffsetSecond, label);
     setDialogItemText(dialog, IdCountSecond, label);

@@ -109,6 +109,11 @@ int showNotice(const Notice& notice, MessageButtons buttons)
                       notice.ownerIsMainWindow);
 }
 
+void reportFileTrouble()
+{
+    if (takeShortRead(editorDocument)) showNotice(changedFileNotice(editorDocument.path));
+}
+
 void showWarning(const std::string& text, const std::string& caption)
 {
     messageBox(text, caption, IconWarning, ButtonsOk, true);
@@ -141,6 +146,8 @@ int editorMain(const std::string& argument)
         showNotice(notice);
         return 0;
     }
+    // A journal put back is told before the window opens.
+    if (hasNotice(notice)) showNotice(notice);
     editorDocument.title = title;
     resetHistory(editorHistory, true);
     updateRowCount(editorView, editorDocument.size);
@@ -200,14 +207,8 @@ bool onClose(bool sessionEnd)
                                        sessionEnd ? "VANtrel Close (Windows Exit)" : "VANtrel Close");
         int answer = showNotice(question, sessionEnd ? ButtonsYesNo : ButtonsYesNoCancel);
         if (answer == AnswerCancel) return false;
-        if (answer == AnswerYes) {
-            Notice notice;
-            // A failed save keeps the window, so the changes are not lost.
-            if (!saveOnClose(editorDocument, editorDocument.path, notice)) {
-                showNotice(notice);
-                return false;
-            }
-        }
+        // A failed save keeps the window, so the changes are not lost.
+        if (answer == AnswerYes && !saveDocumentAs(editorDocument.path, true)) return false;
     }
     closeHelp();
     saveSettings(currentSettings(editorView, editorDocument), settingsFilePath());
@@ -216,6 +217,8 @@ bool onClose(bool sessionEnd)
 
 void onDestroy()
 {
+    // The history may still point into the opened file: both let go of it.
+    resetHistory(editorHistory, true);
     releaseDocument(editorDocument);
     quitEventLoop(0);
 }

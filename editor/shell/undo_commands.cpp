@@ -34,12 +34,12 @@ void afterRecording(bool kept)
 }
 
 // Shows the document after an undo or redo, the cursor at the change.
-void showChange(uint32_t changeStart)
+void showChange(uint64_t changeStart)
 {
     followSavedState();
     updateRowCount(editorView, editorDocument.size);
     updateUndoMenu();
-    moveCursor(MovePlace, std::min(changeStart, editorDocument.size - 1));
+    moveCursor(MovePlace, std::min<uint64_t>(changeStart, editorDocument.size - 1));
 }
 
 } // namespace
@@ -47,7 +47,7 @@ void showChange(uint32_t changeStart)
 void commandUndo()
 {
     if (!canUndo(editorHistory)) return;
-    uint32_t start = 0;
+    uint64_t start = 0;
     if (!undoStep(editorDocument, editorHistory, start)) {
         showNotice(notEnoughMemoryNotice("VANtrel Undo"));
         return;
@@ -58,7 +58,7 @@ void commandUndo()
 void commandRedo()
 {
     if (!canRedo(editorHistory)) return;
-    uint32_t start = 0;
+    uint64_t start = 0;
     if (!redoStep(editorDocument, editorHistory, start)) {
         showNotice(notEnoughMemoryNotice("VANtrel Redo"));
         return;
@@ -85,24 +85,39 @@ void noteUserEvent(bool typing)
     if (!typing) editorHistory.typingOpen = false;
 }
 
+ChangeCapture& ChangeCapture::operator=(ChangeCapture&& o) noexcept
+{
+    if (this != &o) {
+        dropPieces(old);
+        offset = o.offset;
+        count = o.count;
+        sizeBefore = o.sizeBefore;
+        wasModified = o.wasModified;
+        old = std::move(o.old);
+        o.old.clear();
+    }
+    return *this;
+}
+
+ChangeCapture::~ChangeCapture() { dropPieces(old); }
+
 ChangeCapture beginChange(uint64_t offset, uint64_t count, uint64_t newCount)
 {
     Document& doc = editorDocument;
+    (void)newCount;
     ChangeCapture c;
     offset = std::min<uint64_t>(offset, doc.size);
     count = std::min<uint64_t>(count, doc.size - offset);
-    c.offset = uint32_t(offset);
-    c.count = uint32_t(count);
+    c.offset = offset;
+    c.count = count;
     c.sizeBefore = doc.size;
     c.wasModified = doc.modified;
-    // Bytes the history could not keep anyway are not copied.
-    c.tooBig = count + newCount > historyBudget(std::max<uint64_t>(doc.size, doc.size - count + newCount));
-    if (!c.tooBig) {
-        try {
-            c.old.assign(doc.data + offset, doc.data + offset + count);
-        } catch (const std::bad_alloc&) {
-            c.tooBig = true;
-        }
+    // The old bytes are kept as the pieces they are: no copy, however many.
+    try {
+        c.old = takePieces(doc, offset, count);
+    } catch (const std::bad_alloc&) {
+        c.old.clear();
+        c.count = UINT64_MAX;  // cannot be recorded
     }
     // Every command that changes the document sets modified: that tells endChange it did.
     doc.modified = false;
@@ -118,44 +133,42 @@ bool endChange(ChangeCapture& c, bool typing)
     }
     // The bytes after the changed ones only moved: the change's new bytes
     // are what now stands between offset and them.
-    const int64_t newCount = int64_t(c.count) + int64_t(doc.size) - int64_t(c.sizeBefore);
-    if (newCount < 0 || uint64_t(c.offset) + uint64_t(newCount) > doc.size) c.tooBig = true;
-    if (!c.tooBig && typing && c.count == 1 && newCount == 1 &&
-        extendTyping(editorHistory, c.offset, c.old[0], doc.data[c.offset])) {
-        afterRecording(true);
-        return true;
-    }
+    const bool recordable = c.count != UINT64_MAX;
+    const int64_t newCount = recordable ? int64_t(c.count) + int64_t(doc.size) - int64_t(c.sizeBefore) : -1;
     bool kept = false;
-    if (!c.tooBig) {
+    if (recordable && newCount >= 0 && c.offset + uint64_t(newCount) <= doc.size) {
+        if (typing && c.count == 1 && newCount == 1 && extendTyping(editorHistory, doc, c.offset, c.old)) {
+            afterRecording(true);
+            return true;
+        }
         HistoryStep step;
         step.typing = typing;
-        try {
-            step.edits.push_back({c.offset, c.count, uint32_t(newCount), 0});
-            step.inserted.assign(doc.data + c.offset, doc.data + c.offset + newCount);
-            step.removed.swap(c.old);
-            kept = recordStep(editorHistory, std::move(step), std::max(doc.size, c.sizeBefore));
-        } catch (const std::bad_alloc&) {
-            kept = false;
-        }
+        if (makeStep(doc, c.offset, std::move(c.old), c.count, uint64_t(newCount), step))
+            kept = recordStep(editorHistory, std::move(step), doc);
     }
     if (!kept) resetHistory(editorHistory, false);
     afterRecording(kept);
     return true;
 }
 
-void beginRecordedRun(StepRecorder& recorder, const uint8_t* replacement, uint32_t replacementLength)
+void recordReplaceAll(SearchRunResult& result)
 {
-    startRecorder(recorder, historyBudget(editorDocument.size), replacement, replacementLength);
-}
-
-void endRecordedRun(StepRecorder& recorder, bool changed)
-{
-    if (!changed) return;
-    finishRecorder(recorder);
-    bool kept = false;
-    if (!recorder.overflow)
-        kept = recordStep(editorHistory, std::move(recorder.step),
-                          std::max<uint64_t>(editorDocument.size, recorder.limit));
+    if (!result.edited) {
+        dropPieces(result.removedPieces);
+        return;
+    }
+    HistoryStep step;
+    bool kept = makeStep(editorDocument, result.editOffset, std::move(result.removedPieces), result.editRemoved,
+                         result.editInserted, step) &&
+                recordStep(editorHistory, std::move(step), editorDocument);
     if (!kept) resetHistory(editorHistory, false);
     afterRecording(kept);
+}
+
+void noteHistoryLostBySave()
+{
+    resetHistory(editorHistory, true);
+    messageBox("The file was saved over bytes that the changes before\nthe save would need: they can no longer be undone.",
+               "VANtrel Undo", IconInformation, ButtonsOk, true);
+    updateUndoMenu();
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/history.h"
+#include "operations/search.h"
 
 extern History editorHistory;
 
@@ -26,18 +27,24 @@ void noteUserEvent(bool typing);
 // become about newCount bytes, all other bytes stay. Between beginChange and
 // endChange the command runs; it changed the document when it set modified.
 struct ChangeCapture {
-    uint32_t offset = 0;
-    uint32_t count = 0;
-    uint32_t sizeBefore = 0;
+    uint64_t offset = 0;
+    uint64_t count = 0;
+    uint64_t sizeBefore = 0;
     bool wasModified = false;
-    bool tooBig = false;
-    std::vector<uint8_t> old;
+    std::vector<Piece> old;  // the pieces the bytes had (kept for the history)
+    ChangeCapture() = default;
+    ChangeCapture(const ChangeCapture&) = delete;
+    ChangeCapture& operator=(const ChangeCapture&) = delete;
+    ChangeCapture(ChangeCapture&& other) noexcept : ChangeCapture() { *this = std::move(other); }
+    ChangeCapture& operator=(ChangeCapture&& other) noexcept;
+    ~ChangeCapture();
 };
 ChangeCapture beginChange(uint64_t offset, uint64_t count, uint64_t newCount);
 // Records the step when the command changed the document; typing: a typed
 // byte, which may join the run before it. Returns whether it changed.
 bool endChange(ChangeCapture& capture, bool typing = false);
 
-// Replace All without the prompt: the recorder for its edits, and the step it made.
-void beginRecordedRun(StepRecorder& recorder, const uint8_t* replacement, uint32_t replacementLength);
-void endRecordedRun(StepRecorder& recorder, bool changed);
+// Replace All without the prompt: records what the run replaced (one step).
+void recordReplaceAll(SearchRunResult& result);
+// A save wrote over bytes the history pointed into: nothing before can be undone.
+void noteHistoryLostBySave();

@@ -50,8 +50,7 @@ void refreshValueBoxes()
 {
     const Document& d = editorDocument;
     for (int i = 0; i < valueBoxCount; ++i) {
-        TypedValue value = readTypedValue(d.data, d.size, editorView.cursorOffset, boxType(i),
-                                          editorView.byteSwapped);
+        TypedValue value = readDocumentValue(d, editorView.cursorOffset, boxType(i), editorView.byteSwapped);
         filledText[i] = formatTypedValue(value, boxType(i), false);
         setValueBoxText(valueBoxId(i), filledText[i]);
     }
@@ -67,8 +66,7 @@ bool applyValueBox()
     TypedValue value;
     if (!parseTypedValue(text.c_str(), boxType(index), value)) return false;
     applyByteOrder(value, boxType(index), editorView.byteSwapped);
-    if (writeTypedValue(editorDocument.data, editorDocument.size, editorView.cursorOffset, value,
-                        boxType(index)))
+    if (writeDocumentValue(editorDocument, editorView.cursorOffset, value, boxType(index)))
         editorDocument.modified = true;
     repaintWindow();
     return true;

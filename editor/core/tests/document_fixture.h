@@ -13,14 +13,17 @@
 inline void fill(Document& doc, const std::vector<uint8_t>& bytes)
 {
     releaseDocument(doc);
-    ASSERT_TRUE(ensureCapacity(doc, static_cast<uint32_t>(bytes.size())));
-    std::memcpy(doc.data, bytes.data(), bytes.size());
-    doc.size = static_cast<uint32_t>(bytes.size());
+    if (!bytes.empty()) {
+        ASSERT_TRUE(insertBytes(doc, 0, bytes.size(), bytes.data()));
+    }
+    doc.capacity = capacityFor(bytes.size());
 }
 
 inline std::vector<uint8_t> contents(const Document& doc)
 {
-    return std::vector<uint8_t>(doc.data, doc.data + doc.size);
+    std::vector<uint8_t> bytes(static_cast<size_t>(doc.size));
+    readBytes(doc, 0, bytes.data(), doc.size);
+    return bytes;
 }
 
 inline size_t entriesIn(const std::filesystem::path& dir)

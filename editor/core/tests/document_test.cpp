@@ -20,7 +20,7 @@ TEST(Document, NewIsAKilobyteOfZerosMarkedModified)
     EXPECT_TRUE(doc.insertMode);
     EXPECT_EQ(doc.path, "untitled.hex");
     EXPECT_EQ(doc.title, "untitled.hex");
-    for (uint32_t i = 0; i < doc.size; ++i) ASSERT_EQ(doc.data[i], 0);
+    for (uint32_t i = 0; i < doc.size; ++i) ASSERT_EQ(byteAt(doc, i), 0);
 }
 
 TEST(Document, CapacityIsTheNextKilobyteStrictlyAbove)
@@ -54,7 +54,7 @@ TEST(Document, LoadSetsSizeCapacityAndClearsModified)
         EXPECT_FALSE(doc.modified) << c.name;
         EXPECT_TRUE(doc.insertMode) << c.name << ": load keeps the length mode";
         EXPECT_EQ(doc.path, path);
-        if (c.length == 0) EXPECT_EQ(doc.data[0], 0) << "the byte of an empty file";
+        if (c.length == 0) EXPECT_EQ(byteAt(doc, 0), 0) << "the byte of an empty file";
         else EXPECT_EQ(contents(doc), bytes) << c.name;
     }
 }
@@ -62,16 +62,9 @@ TEST(Document, LoadSetsSizeCapacityAndClearsModified)
 TEST(Document, FailedLoadLeavesTheDocumentAsItWas)
 {
     ScratchDir dir;
-    std::string big = dir.file("big");
-    {
-        // A sparse file of exactly 2 GiB: refused without reading it.
-        std::ofstream(big).close();
-        std::filesystem::resize_file(big, std::uintmax_t(1) << 31);
-    }
     struct Case { std::string path; std::string text; NoticeIcon icon; } cases[] = {
         {dir.file("missing"), "Unable to open " + dir.file("missing") + "!", NoticeIcon::Error},
         {dir.root.string(), "Unable to open " + dir.root.string() + "!", NoticeIcon::Error},
-        {big, "File " + big + " is too large!\nFiles of 2 GB or more cannot be opened.", NoticeIcon::Warning},
     };
     for (const Case& c : cases) {
         Document doc;
@@ -105,10 +98,10 @@ TEST(Document, InsertMovesTheTailUp)
 
     ASSERT_TRUE(insertBytes(doc, doc.size, 1, source));
     EXPECT_EQ(doc.size, 10u);
-    EXPECT_EQ(doc.data[9], 0x01) << "inserting at size appends";
+    EXPECT_EQ(byteAt(doc, 9), 0x01) << "inserting at size appends";
 
     ASSERT_TRUE(insertBytes(doc, 0, 1, source + 2));
-    EXPECT_EQ(doc.data[0], 0x03);
+    EXPECT_EQ(byteAt(doc, 0), 0x03);
 }
 
 TEST(Document, InsertOfTheDocumentsOwnBytes)
@@ -118,8 +111,11 @@ TEST(Document, InsertOfTheDocumentsOwnBytes)
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7);
     fill(doc, bytes);
     ASSERT_EQ(doc.capacity, 2048u);
-    // 1000 bytes from offset 10 inserted at 5: the block grows and the source moves.
-    ASSERT_TRUE(insertBytes(doc, 5, 1000, doc.data + 10));
+    // 1000 bytes from offset 10 inserted at 5, read where the document holds
+    // them: the memory they lie in grows and moves.
+    std::vector<uint8_t> buffer;
+    ASSERT_TRUE(insertBytes(doc, 5, 1000, viewBytes(doc, 10, 1000, buffer)));
+    EXPECT_TRUE(buffer.empty()) << "the bytes were not copied to be seen";
     std::vector<uint8_t> expected(bytes.begin(), bytes.begin() + 5);
     expected.insert(expected.end(), bytes.begin() + 10, bytes.begin() + 1010);
     expected.insert(expected.end(), bytes.begin() + 5, bytes.end());
@@ -139,15 +135,15 @@ TEST(Document, InsertGrowsByWholeKilobytes)
     ASSERT_TRUE(insertBytes(doc, 0, 1, &one));
     EXPECT_EQ(doc.size, 1025u);
     EXPECT_EQ(doc.capacity, 2048u);
-    EXPECT_EQ(doc.data[1], 7);
-    EXPECT_EQ(doc.data[1024], 0xEE);
+    EXPECT_EQ(byteAt(doc, 1), 7);
+    EXPECT_EQ(byteAt(doc, 1024), 0xEE);
 }
 
-TEST(Document, InsertRefusedAtTwoGigabytesLeavesTheDocument)
+TEST(Document, InsertRefusedAtTheSizeLimitLeavesTheDocument)
 {
     Document doc;
     fill(doc, {1, 2, 3});
-    uint32_t realSize = doc.size;
+    uint64_t realSize = doc.size;
     doc.size = kMaxDocumentSize;  // only the size is checked before anything moves
     const uint8_t one = 0;
     EXPECT_FALSE(insertBytes(doc, 0, 1, &one));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "document_fixture.h"
+
 #include <cstring>
 #include <vector>
 
@@ -13,9 +15,7 @@ struct Editor {
 
     Editor(std::vector<uint8_t> bytes, DataFormat format = DataFormat::Hex)
     {
-        ensureCapacity(doc, static_cast<uint32_t>(bytes.size()));
-        std::memcpy(doc.data, bytes.data(), bytes.size());
-        doc.size = static_cast<uint32_t>(bytes.size());
+        fill(doc, bytes);
         view.dataFormat = format;
         updateRowCount(view, doc.size);
         resetPendingDigits(view);
@@ -29,7 +29,7 @@ struct Editor {
         return last;
     }
 
-    std::vector<uint8_t> bytes() const { return std::vector<uint8_t>(doc.data, doc.data + doc.size); }
+    std::vector<uint8_t> bytes() const { return contents(doc); }
 };
 
 }  // namespace
@@ -39,10 +39,10 @@ TEST(Editing, HexDigitsCompleteAByte)
     Editor e({0x11, 0x22});
     EXPECT_EQ(e.type("A"), EditAction::RedrawCursor);
     EXPECT_STREQ(e.view.pendingDigits, "a ") << "the typed digit shows in lower case";
-    EXPECT_EQ(e.doc.data[0], 0x11) << "the byte changes only when the entry is complete";
+    EXPECT_EQ(byteAt(e.doc, 0), 0x11) << "the byte changes only when the entry is complete";
     EXPECT_FALSE(e.doc.modified);
     EXPECT_EQ(e.type("b"), EditAction::MoveRight);
-    EXPECT_EQ(e.doc.data[0], 0xAB);
+    EXPECT_EQ(byteAt(e.doc, 0), 0xAB);
     EXPECT_TRUE(e.doc.modified);
     EXPECT_STREQ(e.view.pendingDigits, "  ");
     EXPECT_EQ(e.view.pendingCount, 0u);
@@ -70,10 +70,10 @@ TEST(Editing, DigitEntryPerFormat)
     for (const Case& c : cases) {
         Editor e({0x5A, 0x00}, c.format);
         e.type(c.keys);
-        EXPECT_EQ(e.doc.data[0], c.byte) << c.name;
+        EXPECT_EQ(byteAt(e.doc, 0), c.byte) << c.name;
         EXPECT_STREQ(e.view.pendingDigits, c.pending) << c.name;
         EXPECT_EQ(e.doc.modified, c.modified) << c.name;
-        EXPECT_EQ(e.doc.data[1], 0x00) << c.name;
+        EXPECT_EQ(byteAt(e.doc, 1), 0x00) << c.name;
     }
 }
 
@@ -85,7 +85,7 @@ TEST(Editing, BackspaceRemovesTheLastTypedDigit)
     EXPECT_STREQ(e.view.pendingDigits, "10      ");
     EXPECT_EQ(e.view.pendingCount, 2u);
     e.type("000001");
-    EXPECT_EQ(e.doc.data[0], 0x81);
+    EXPECT_EQ(byteAt(e.doc, 0), 0x81);
 
     Editor idle({0x00});
     EXPECT_EQ(eraseDigit(idle.view).action, EditAction::None) << "nothing typed: nothing happens";
@@ -98,12 +98,12 @@ TEST(Editing, PlusAndMinusWrapAndClearTheEntry)
     Editor e({0xFF, 0x00, 0x10});
     e.type("7");
     EXPECT_EQ(e.type("+"), EditAction::MoveRight);
-    EXPECT_EQ(e.doc.data[0], 0x00);
+    EXPECT_EQ(byteAt(e.doc, 0), 0x00);
     EXPECT_STREQ(e.view.pendingDigits, "  ");
     EXPECT_TRUE(e.doc.modified);
     e.view.cursorOffset = 1;
     EXPECT_EQ(e.type("-"), EditAction::MoveRight);
-    EXPECT_EQ(e.doc.data[1], 0xFF);
+    EXPECT_EQ(byteAt(e.doc, 1), 0xFF);
 }
 
 TEST(Editing, TextColumnTyping)
@@ -125,8 +125,8 @@ TEST(Editing, TextColumnTyping)
         e.view.textFormat = c.text;
         e.view.fontChoice = c.font;
         EXPECT_EQ(typeCharacter(e.doc, e.view, c.ch).action, EditAction::MoveRight) << c.name;
-        EXPECT_EQ(e.doc.data[0], c.stored) << c.name;
-        EXPECT_EQ(e.doc.data[1], 0x44) << c.name;
+        EXPECT_EQ(byteAt(e.doc, 0), c.stored) << c.name;
+        EXPECT_EQ(byteAt(e.doc, 1), 0x44) << c.name;
         EXPECT_TRUE(e.doc.modified) << c.name;
     }
 }
@@ -187,10 +187,7 @@ TEST(Editing, FixedLengthRefusesInsertAndDelete)
 TEST(Editing, Checksums)
 {
     Document doc;
-    ensureCapacity(doc, 8);
-    const uint8_t bytes[] = {1, 2, 3, 4, 5, 6, 7, 8};
-    std::memcpy(doc.data, bytes, 8);
-    doc.size = 8;
+    fill(doc, {1, 2, 3, 4, 5, 6, 7, 8});
     struct Case { const char* name; uint32_t start, end, s32; uint16_t s16; uint8_t s8; } cases[] = {
         {"words run past the selection end", 0, 4, 201984006u, 3081, 15},
         {"start equal to end: one term each", 0, 0, 0x04030201u, 0x0201, 1},
@@ -214,9 +211,7 @@ TEST(Editing, Checksums)
 TEST(Editing, ChecksumsWrapAtTheirWidths)
 {
     Document doc;
-    ensureCapacity(doc, 8);
-    std::memset(doc.data, 0xFF, 8);
-    doc.size = 8;
+    fill(doc, std::vector<uint8_t>(8, 0xFF));
     Checksums s = selectionChecksums(doc, 0, 7);
     EXPECT_EQ(s.sum32, 0xFFFFFFFEu);
     EXPECT_EQ(s.sum16, 0xFFFC);

@@ -10,81 +10,83 @@ namespace {
 
 void setBytes(Document& doc, const std::string& bytes)
 {
-    ASSERT_TRUE(ensureCapacity(doc, uint32_t(bytes.size())));
-    std::memcpy(doc.data, bytes.data(), bytes.size());
-    doc.size = uint32_t(bytes.size());
+    releaseDocument(doc);
+    ASSERT_TRUE(insertBytes(doc, 0, bytes.size(), reinterpret_cast<const uint8_t*>(bytes.data())));
 }
 
-std::string bytesOf(const Document& doc) { return std::string(reinterpret_cast<char*>(doc.data), doc.size); }
-
-struct Edit {
-    uint32_t offset;
-    std::string removed, inserted;
-};
-
-// A step of edits that each insert their own bytes.
-HistoryStep stepOf(const std::vector<Edit>& edits)
+std::string bytesOf(const Document& doc)
 {
-    HistoryStep s;
-    for (const Edit& e : edits) {
-        s.edits.push_back({e.offset, uint32_t(e.removed.size()), uint32_t(e.inserted.size()),
-                           uint32_t(s.inserted.size())});
-        s.removed.insert(s.removed.end(), e.removed.begin(), e.removed.end());
-        s.inserted.insert(s.inserted.end(), e.inserted.begin(), e.inserted.end());
-    }
+    std::string s(size_t(doc.size), '\0');
+    readBytes(doc, 0, reinterpret_cast<uint8_t*>(s.data()), doc.size);
     return s;
 }
 
-// A step of `bytes` stored bytes and nothing else.
-HistoryStep stepOfSize(uint64_t bytes)
+// Replaces `count` bytes at offset by `bytes` in the document and returns the step of that change.
+HistoryStep change(Document& doc, uint64_t offset, uint64_t count, const std::string& bytes)
 {
-    HistoryStep s;
-    s.edits.push_back({0, 0, 0, 0});
-    s.removed.resize(bytes - sizeof(HistoryEdit));
-    return s;
+    std::vector<Piece> old = takePieces(doc, offset, count);
+    if (!bytes.empty()) insertBytes(doc, offset, bytes.size(), reinterpret_cast<const uint8_t*>(bytes.data()));
+    deleteBytes(doc, offset + bytes.size(), count);
+    HistoryStep step;
+    makeStep(doc, offset, std::move(old), count, bytes.size(), step);
+    return step;
 }
 
 }  // namespace
 
-// Every way the pass can run: growing (back to front), shrinking (front to
-// back), same length, and edits that both grow and shrink.
+// Every kind of change comes back exactly: growing, shrinking, in place, the
+// whole document, a fill kept as a pattern and a NOT kept as a mark.
 TEST(History, StepsApplyAndTakeBackExactly)
 {
     struct Case {
         const char* name;
         std::string before;
-        std::vector<Edit> edits;
+        uint64_t offset, count;
+        std::string bytes;
         std::string after;
     };
     const Case cases[] = {
-        {"one insert at the front", "abcdef", {{0, "", "X"}}, "Xabcdef"},
-        {"one delete at the end", "abcdef", {{4, "ef", ""}}, "abcd"},
-        {"overwrites", "abcdef", {{0, "a", "A"}, {3, "de", "DE"}}, "AbcDEf"},
-        {"growing edits", "abcdef", {{1, "b", "BBB"}, {2, "", "+"}, {5, "f", "FF"}}, "aBBB+cdeFF"},
-        {"shrinking edits", "abcdefgh", {{0, "ab", "x"}, {3, "de", ""}, {6, "gh", "y"}}, "xcfy"},
-        {"grow then shrink", "abcdefgh", {{0, "a", "AAAA"}, {2, "cdefg", "C"}}, "AAAAbCh"},
-        {"shrink then grow", "abcdefgh", {{0, "abcd", "A"}, {7, "h", "HHHHHH"}}, "AefgHHHHHH"},
-        {"adjacent edits", "abcdef", {{1, "bc", "X"}, {3, "d", "YY"}, {4, "", "Z"}}, "aXYYZef"},
-        {"whole document", "abc", {{0, "abc", "z"}}, "z"},
+        {"insert at the front", "abcdef", 0, 0, "X", "Xabcdef"},
+        {"delete at the end", "abcdef", 4, 2, "", "abcd"},
+        {"overwrite", "abcdef", 3, 2, "DE", "abcDEf"},
+        {"grow in the middle", "abcdef", 1, 1, "BBB", "aBBBcdef"},
+        {"whole document", "abc", 0, 3, "z", "z"},
     };
     for (const Case& c : cases) {
         Document doc;
         setBytes(doc, c.before);
-        const HistoryStep step = stepOf(c.edits);
-        ASSERT_TRUE(applyStep(doc, step, true)) << c.name;
+        HistoryStep step = change(doc, c.offset, c.count, c.bytes);
         EXPECT_EQ(bytesOf(doc), c.after) << c.name;
         ASSERT_TRUE(applyStep(doc, step, false)) << c.name;
         EXPECT_EQ(bytesOf(doc), c.before) << c.name;
+        ASSERT_TRUE(applyStep(doc, step, true)) << c.name;
+        EXPECT_EQ(bytesOf(doc), c.after) << c.name;
     }
+
+    Document doc;
+    setBytes(doc, "abcdefgh");
+    std::vector<Piece> old = takePieces(doc, 1, 6);
+    const uint8_t pattern[] = {'x', 'y', 'z'};
+    ASSERT_TRUE(fillRange(doc, 1, 6, pattern, 3));
+    invertRange(doc, 2, 2);
+    HistoryStep step;
+    ASSERT_TRUE(makeStep(doc, 1, std::move(old), 6, 6, step));
+    const std::string after = bytesOf(doc);
+    EXPECT_EQ(after, std::string("ax") + char(~'y') + char(~'z') + "xyzh");
+    ASSERT_TRUE(applyStep(doc, step, false));
+    EXPECT_EQ(bytesOf(doc), "abcdefgh");
+    ASSERT_TRUE(applyStep(doc, step, true));
+    EXPECT_EQ(bytesOf(doc), after);
 }
 
 TEST(History, StepThatDoesNotFitTheDocumentChangesNothing)
 {
     Document doc;
-    setBytes(doc, "abc");
-    EXPECT_FALSE(applyStep(doc, stepOf({{2, "cde", ""}}), true));
-    EXPECT_FALSE(applyStep(doc, stepOf({{0, "abc", ""}}), true));  // would leave no byte
-    EXPECT_EQ(bytesOf(doc), "abc");
+    setBytes(doc, "abcde");
+    HistoryStep step = change(doc, 2, 3, "");  // "ab"
+    deleteBytes(doc, 0, 1);                      // "b": too short to take the step back
+    EXPECT_FALSE(applyStep(doc, step, true));
+    EXPECT_EQ(bytesOf(doc), "b");
 }
 
 TEST(History, UndoRedoAndTheSavedState)
@@ -96,11 +98,9 @@ TEST(History, UndoRedoAndTheSavedState)
     EXPECT_FALSE(canUndo(h));
     EXPECT_FALSE(historyModified(h));
 
-    const HistoryStep insert = stepOf({{0, "", "X"}});
-    ASSERT_TRUE(applyStep(doc, insert, true));
-    ASSERT_TRUE(recordStep(h, HistoryStep(insert), doc.size));
+    ASSERT_TRUE(recordStep(h, change(doc, 0, 0, "X"), doc));
     EXPECT_TRUE(historyModified(h));
-    uint32_t start = 99;
+    uint64_t start = 99;
     ASSERT_TRUE(undoStep(doc, h, start));
     EXPECT_EQ(bytesOf(doc), "abc");
     EXPECT_EQ(start, 0u);
@@ -114,9 +114,7 @@ TEST(History, UndoRedoAndTheSavedState)
     EXPECT_TRUE(historyModified(h));  // away from the saved state
 
     // A new change drops the redo step, and the saved state with it.
-    const HistoryStep del = stepOf({{2, "c", ""}});
-    ASSERT_TRUE(applyStep(doc, del, true));
-    ASSERT_TRUE(recordStep(h, HistoryStep(del), doc.size));
+    ASSERT_TRUE(recordStep(h, change(doc, 2, 1, ""), doc));
     EXPECT_FALSE(canRedo(h));
     ASSERT_TRUE(undoStep(doc, h, start));
     EXPECT_EQ(start, 2u);
@@ -135,18 +133,23 @@ TEST(History, TypingRunIsOneStep)
     setBytes(doc, "abcd");
     History h;
     resetHistory(h, true);
-    HistoryStep first = stepOf({{1, "b", "B"}});
+    HistoryStep first = change(doc, 1, 1, "B");
     first.typing = true;
-    ASSERT_TRUE(recordStep(h, std::move(first), doc.size));
-    doc.data[1] = 'B';
+    ASSERT_TRUE(recordStep(h, std::move(first), doc));
     // The next byte, then the same one again, join the run; a byte elsewhere does not.
-    EXPECT_TRUE(extendTyping(h, 2, 'c', 'C'));
-    doc.data[2] = 'C';
-    EXPECT_TRUE(extendTyping(h, 2, 'C', 'Z'));
-    doc.data[2] = 'Z';
-    EXPECT_FALSE(extendTyping(h, 0, 'a', 'A'));
+    auto type = [&doc, &h](uint64_t at, char c) {
+        std::vector<Piece> old = takePieces(doc, at, 1);
+        setByte(doc, at, uint8_t(c));
+        bool joined = extendTyping(h, doc, at, old);
+        dropPieces(old);
+        return joined;
+    };
+    EXPECT_TRUE(type(2, 'C'));
+    EXPECT_TRUE(type(2, 'Z'));
+    EXPECT_FALSE(type(0, 'A'));
+    setByte(doc, 0, 'a');
     EXPECT_EQ(h.steps.size(), 1u);
-    uint32_t start = 0;
+    uint64_t start = 0;
     ASSERT_TRUE(undoStep(doc, h, start));
     EXPECT_EQ(bytesOf(doc), "abcd");
     EXPECT_EQ(start, 1u);
@@ -155,56 +158,55 @@ TEST(History, TypingRunIsOneStep)
 
     // Anything in between, or a save, closes the run.
     h.typingOpen = false;
-    EXPECT_FALSE(extendTyping(h, 3, 'd', 'D'));
+    EXPECT_FALSE(type(3, 'D'));
     h.typingOpen = true;
     markSaved(h);
-    EXPECT_FALSE(extendTyping(h, 3, 'd', 'D'));
+    EXPECT_FALSE(type(3, 'D'));
 }
 
+// The budget counts the memory only the history keeps: bytes the document
+// no longer points into. Pieces of a fill or of the opened file cost nothing.
 TEST(History, BudgetDropsTheOldestSteps)
 {
     const uint64_t third = kHistoryMinimumBudget / 3 + 1;
+    Document doc;
+    setBytes(doc, "x");
     History h;
     resetHistory(h, true);
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(recordStep(h, stepOfSize(third), 1));
-    // Three thirds and a little are over the budget: the first step went, and the saved state with it.
-    EXPECT_EQ(h.steps.size(), 2u);
-    EXPECT_EQ(h.applied, 2u);
+    const std::string block(size_t(third), 'b');
+    // Each step inserts a third of the budget and then deletes it: the deleted
+    // bytes are memory the history alone keeps.
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(recordStep(h, change(doc, 1, 0, block), doc));
+        ASSERT_TRUE(recordStep(h, change(doc, 1, third, ""), doc));
+    }
+    EXPECT_LE(historyMemory(h, doc), kHistoryMinimumBudget);
+    EXPECT_LT(h.steps.size(), 6u) << "the oldest steps went";
     EXPECT_EQ(h.saved, -1);
-    EXPECT_LE(h.stored, kHistoryMinimumBudget);
-    // A larger document has a larger budget.
-    ASSERT_TRUE(recordStep(h, stepOfSize(third), kHistoryMinimumBudget * 2));
-    EXPECT_EQ(h.steps.size(), 3u);
+    EXPECT_EQ(bytesOf(doc), "x");
 
-    // A step over the whole budget empties the history and is not kept.
-    EXPECT_FALSE(recordStep(h, stepOfSize(kHistoryMinimumBudget + 1), 1));
+    // A fill of far more bytes than the budget is a pattern: it stays undoable.
+    Document big;
+    setBytes(big, std::string(1000, 'a'));
+    const uint64_t huge = 3 * kHistoryMinimumBudget;
+    ASSERT_TRUE(fillRange(big, 0, 1000, reinterpret_cast<const uint8_t*>("q"), 1));
+    std::vector<Piece> old = takePieces(big, 0, 1000);
+    // The document grows to three budgets of a pattern, then is filled again.
+    const uint8_t z = 'z';
+    ASSERT_TRUE(insertBytes(big, 1000, 1, &z));
+    replaceRange(big, 1000, 1, {Piece{newPatternSource(big.store, &z, 1), 0, huge, false}});
+    HistoryStep grow;
+    ASSERT_TRUE(makeStep(big, 0, std::move(old), 1000, 1000 + huge, grow));
+    History hb;
+    resetHistory(hb, true);
+    EXPECT_TRUE(recordStep(hb, std::move(grow), big));
+    EXPECT_TRUE(canUndo(hb));
+
+    // A step whose memory alone is over the budget empties the history and is not kept.
+    const std::string over(size_t(kHistoryMinimumBudget + 1), 'o');
+    ASSERT_TRUE(recordStep(h, change(doc, 1, 0, over), doc));
+    EXPECT_FALSE(recordStep(h, change(doc, 1, over.size(), ""), doc));
     EXPECT_FALSE(canUndo(h));
     EXPECT_FALSE(canRedo(h));
     EXPECT_TRUE(historyModified(h));
-}
-
-// Edits done from the top down that reach into the bytes of earlier ones, as
-// a backward Replace All with a shorter new text does: "ab" -> "" in "aabb"
-// removes [1, 3), then finds "ab" again at 0 across the seam.
-TEST(History, RecorderMergesEditsThatReachIntoEarlierOnes)
-{
-    StepRecorder r;
-    startRecorder(r, UINT64_MAX, nullptr, 0);
-    recordBelow(r, 1, reinterpret_cast<const uint8_t*>("ab"), 2);
-    recordBelow(r, 0, reinterpret_cast<const uint8_t*>("ab"), 2);  // bytes 0 and 3 of "aabb"
-    finishRecorder(r);
-    ASSERT_EQ(r.step.edits.size(), 1u);
-    Document doc;
-    setBytes(doc, "xaabb");  // one byte before, so the document never empties
-    for (HistoryEdit& e : r.step.edits) e.offset += 1;
-    ASSERT_TRUE(applyStep(doc, r.step, true));
-    EXPECT_EQ(bytesOf(doc), "x");
-    ASSERT_TRUE(applyStep(doc, r.step, false));
-    EXPECT_EQ(bytesOf(doc), "xaabb");
-
-    // A recorder past its limit keeps nothing.
-    startRecorder(r, 2 * sizeof(HistoryEdit), reinterpret_cast<const uint8_t*>("Q"), 1);
-    for (uint32_t i = 0; i < 4; ++i) recordAscending(r, i, reinterpret_cast<const uint8_t*>("a"), 1);
-    EXPECT_TRUE(r.overflow);
-    EXPECT_TRUE(r.step.edits.empty());
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 
 #include "env_guard.h"
 #include "scratch.h"
@@ -137,4 +139,23 @@ TEST(Settings, SavingCreatesTheConfigurationDirectory)
     std::string path = dir.file("a/b/VANtrel.ini");
     ASSERT_TRUE(saveSettings(Settings{}, path));
     EXPECT_EQ(readText(path), kFullFile);
+}
+
+TEST(Settings, SettingsTheFileHoldsAlreadyAreNotWrittenAgain)
+{
+    ScratchDir dir;
+    std::string path = dir.file("VANtrel.ini");
+    std::ofstream(path, std::ios::binary) << kFullFile;
+    // A day ago, in whole seconds (which every file system keeps as they are).
+    const std::filesystem::file_time_type old = std::chrono::floor<std::chrono::seconds>(
+        std::filesystem::file_time_type::clock::now() - std::chrono::hours(24));
+    std::filesystem::last_write_time(path, old);
+    ASSERT_TRUE(saveSettings(loadSettings(path), path));
+    EXPECT_EQ(std::filesystem::last_write_time(path), old);
+
+    Settings changed = loadSettings(path);
+    changed.widths[0] = 8;
+    ASSERT_TRUE(saveSettings(changed, path));
+    EXPECT_NE(std::filesystem::last_write_time(path), old);
+    EXPECT_EQ(loadSettings(path).widths[0], 8);
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string str(const Document& doc) { return std::string(reinterpret_cast<char*>(doc.data), doc.size); }
+std::string str(const Document& doc) { return bytesOf(doc); }
 std::string str(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
 const uint8_t* u(const char* s) { return reinterpret_cast<const uint8_t*>(s); }
 

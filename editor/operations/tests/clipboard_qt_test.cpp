@@ -23,9 +23,8 @@ QApplication& application()
 
 void setDocument(const std::vector<uint8_t>& bytes)
 {
-    ASSERT_TRUE(ensureCapacity(editorDocument, uint32_t(bytes.size())));
-    std::memcpy(editorDocument.data, bytes.data(), bytes.size());
-    editorDocument.size = uint32_t(bytes.size());
+    releaseDocument(editorDocument);
+    ASSERT_TRUE(insertBytes(editorDocument, 0, bytes.size(), bytes.data()));
     editorDocument.insertMode = true;
     editorDocument.modified = false;
     editorView = ViewState{};
@@ -34,7 +33,9 @@ void setDocument(const std::vector<uint8_t>& bytes)
 
 std::vector<uint8_t> documentBytes()
 {
-    return std::vector<uint8_t>(editorDocument.data, editorDocument.data + editorDocument.size);
+    std::vector<uint8_t> bytes(size_t(editorDocument.size));
+    readBytes(editorDocument, 0, bytes.data(), editorDocument.size);
+    return bytes;
 }
 
 TEST(ClipboardQt, EveryByteTravelsInBothColumns)

@@ -15,11 +15,20 @@
 // unless `insertMode` is false.
 inline void setBytes(Document& doc, const std::string& bytes, bool insertMode = true)
 {
-    ASSERT_TRUE(ensureCapacity(doc, uint32_t(bytes.size())));
-    std::memcpy(doc.data, bytes.data(), bytes.size());
-    doc.size = uint32_t(bytes.size());
+    releaseDocument(doc);
+    if (!bytes.empty()) {
+        ASSERT_TRUE(insertBytes(doc, 0, bytes.size(), reinterpret_cast<const uint8_t*>(bytes.data())));
+    }
     doc.insertMode = insertMode;
     doc.modified = false;
+}
+
+// The document's bytes as a string.
+inline std::string bytesOf(const Document& doc)
+{
+    std::string s(static_cast<size_t>(doc.size), '\0');
+    readBytes(doc, 0, reinterpret_cast<uint8_t*>(s.data()), doc.size);
+    return s;
 }
 
 // A file's bytes as they are on disk.

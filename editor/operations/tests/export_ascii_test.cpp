@@ -31,10 +31,12 @@ std::string referenceExport(const Document& doc, const ExportSettings& s, const 
     std::string out;
     char buf[600];
     const char d = delimiterChar(s.delimiter);
-    int32_t col = 0;
-    uint32_t o = s.offset;
-    for (int32_t i = 0; i < s.count && o < doc.size; ++i) {
-        std::string value = exportValueText(doc.data, doc.size, o, s, v);
+    const std::string bytes = bytesOf(doc);
+    const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    int64_t col = 0;
+    uint64_t o = s.offset;
+    for (int64_t i = 0; i < s.count && o < doc.size; ++i) {
+        std::string value = exportValueText(data, doc.size, o, s, v);
         std::string index;
         if (s.exportIndex) {
             std::snprintf(buf, sizeof buf, "%7ld%c", s.addOffsetToIndex ? long(o) : long(i), d);
@@ -106,7 +108,9 @@ TEST(Export, ValueTexts)
         s.swapBytes = c.swap;
         s.hexPrefix = c.prefix;
         ExportView v{c.byteSwapped, c.dataFormat};
-        EXPECT_EQ(exportValueText(doc.data, doc.size, 0, s, v), c.text) << c.name;
+        const std::string bytes = bytesOf(doc);
+        EXPECT_EQ(exportValueText(reinterpret_cast<const uint8_t*>(bytes.data()), doc.size, 0, s, v), c.text)
+            << c.name;
     }
 }
 
@@ -198,3 +202,21 @@ TEST(Export, FastWriterEqualsThePrintfForm)
 }
 
 }  // namespace
+
+// In a file of 2 GiB or more the index column widens to the digits of its
+// largest index, so that every line keeps it in line; smaller files keep "%7ld".
+TEST(Export, IndexWidensInFilesOfTwoGigabytesOrMore)
+{
+    Document doc;
+    const uint8_t z = 0x41;
+    setBytes(doc, "x");
+    replaceRange(doc, 1, 0, {Piece{newPatternSource(doc.store, &z, 1), 0, uint64_t(3) << 30, false}});
+    ExportSettings s = u8Settings(2, 1);
+    s.offset = (uint64_t(3) << 30) - 1;
+    s.exportIndex = true;
+    s.addOffsetToIndex = true;
+    const std::string path = ::testing::TempDir() + "wide_index.txt";
+    Notice notice;
+    ASSERT_TRUE(exportToAscii(doc, s, ExportView{}, path, ExportReplace, notice));
+    EXPECT_EQ(readFileText(path), "3221225471   65\n3221225472   65\n");
+}

@@ -16,7 +16,7 @@ std::string hexOf(const Document& doc, uint32_t n)
     std::string s;
     char t[3];
     for (uint32_t i = 0; i < n && i < doc.size; ++i) {
-        std::snprintf(t, sizeof t, "%02x", doc.data[i]);
+        std::snprintf(t, sizeof t, "%02x", byteAt(doc, i));
         s += t;
     }
     return s;
@@ -48,7 +48,7 @@ TEST(BlockFill, FillsWithEveryKindOfPattern)
     for (const FillCase& c : cases) {
         Document doc;
         setBytes(doc, std::string(16, '\0'));
-        if (c.format == 119) std::memset(doc.data, 0xFF, 16);
+        if (c.format == 119) setBytes(doc, std::string(16, '\xff'));
         std::string text = c.text;
         int unit = fillUnitFor(c.format, text, c.dataFormat);
         EXPECT_EQ(unit, c.unit) << c.name;
@@ -96,7 +96,7 @@ TEST(BlockDelete, DeletesAndPullsTheCursorBack)
     view.selectionStart = 2;
     view.selectionEnd = 6;
     EXPECT_TRUE(blockDelete(doc, view, 2, 3));
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(doc.data), doc.size), "abfgh");
+    EXPECT_EQ(bytesOf(doc), "abfgh");
     EXPECT_EQ(view.cursorOffset, 4u);
     EXPECT_EQ(view.selectionEnd, 6u);  // the selection is left as it was
     EXPECT_TRUE(doc.modified);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "document_fixture.h"
+
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
@@ -16,13 +18,14 @@ struct Blocks {
     Document* shrink = nullptr;
 };
 
-void recordPump(void* context)
+bool recordPump(void* context, uint64_t, uint64_t)
 {
     Blocks* b = static_cast<Blocks*>(context);
     struct stat st;
     ::stat(b->path.c_str(), &st);
     b->sizes.push_back(long(st.st_size));
-    if (b->shrink) b->shrink->size = 3000;  // a command handled between blocks
+    if (b->shrink) deleteBytes(*b->shrink, 3000, 3000);  // a command handled between blocks
+    return true;
 }
 
 std::string emptySink(const char* name)
@@ -35,9 +38,9 @@ std::string emptySink(const char* name)
 
 void fill(Document& doc, uint32_t n)
 {
-    ASSERT_TRUE(ensureCapacity(doc, n));
-    for (uint32_t i = 0; i < n; ++i) doc.data[i] = uint8_t(i * 7);
-    doc.size = n;
+    std::string bytes(n, '\0');
+    for (uint32_t i = 0; i < n; ++i) bytes[i] = char(i * 7);
+    setBytes(doc, bytes);
 }
 
 TEST(SendToPort, WritesInBlocksOf2048)
@@ -58,7 +61,7 @@ TEST(SendToPort, WritesInBlocksOf2048)
         std::vector<uint8_t> got(size_t(c.count) + 1);
         EXPECT_EQ(std::fread(got.data(), 1, got.size(), f), size_t(c.count)) << c.name;
         std::fclose(f);
-        EXPECT_EQ(std::memcmp(got.data(), doc.data + c.offset, size_t(c.count)), 0) << c.name;
+        EXPECT_EQ(std::memcmp(got.data(), bytesOf(doc).data() + c.offset, size_t(c.count)), 0) << c.name;
     }
 }
 

@@ -6,13 +6,13 @@ namespace {
 
 TEST(Range, OpensWithTheSelectionOrTheCursor)
 {
-    uint32_t offset = 0;
-    int32_t count = 7;
+    uint64_t offset = 0;
+    int64_t count = 7;
     rangeOnOpen(5, 0x10, 0x1F, offset, count);
     EXPECT_EQ(offset, 0x10u);
     EXPECT_EQ(count, 16);
     EXPECT_EQ(rangeFieldText(offset, false, DataFormat::Hex), "10");
-    EXPECT_EQ(rangeFieldText(uint32_t(count), true, DataFormat::Hex), "16");
+    EXPECT_EQ(rangeFieldText(uint64_t(count), true, DataFormat::Hex), "16");
     count = 1;
     rangeOnOpen(5, 3, 3, offset, count);  // start == end: nothing selected
     EXPECT_EQ(offset, 5u);
@@ -28,8 +28,8 @@ struct ReadCase {
     bool offsetDecimal, countDecimal;
     DataFormat format;
     int unit;
-    uint32_t expectedOffset;
-    int32_t expectedCount;
+    uint64_t expectedOffset;
+    int64_t expectedCount;
 };
 
 TEST(Range, ReadsBothFieldsWithTheirBasesAndTheEndForm)
@@ -44,7 +44,8 @@ TEST(Range, ReadsBothFieldsWithTheirBasesAndTheEndForm)
         {"end just below", "10", "@9", true, true, DataFormat::Hex, 1, 10, 0},
         {"end form in hex", "0", "@ff", false, false, DataFormat::Hex, 1, 0, 256},
         {"negative count", "0", "-4", true, true, DataFormat::Hex, 1, 0, -4},
-        {"reduced to 32 bits", "4294967297", "1", true, true, DataFormat::Hex, 1, 1, 1},
+        {"64 bits", "4294967297", "1", true, true, DataFormat::Hex, 1, 4294967297u, 1},
+        {"reduced to 64 bits", "18446744073709551617", "1", true, true, DataFormat::Hex, 1, 1, 1},
         {"not a number keeps value", "zz", "", true, true, DataFormat::Hex, 1, 77, 9},
     };
     for (const ReadCase& c : cases) {

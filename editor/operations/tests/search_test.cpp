@@ -2,20 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include "core/file_reader.h"
 #include "document_fixture.h"
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::string bytesOf(const Document& doc) { return std::string(reinterpret_cast<char*>(doc.data), doc.size); }
-
 // What the hooks saw.
 struct Recorder {
-    std::vector<uint32_t> cursor;
+    std::vector<uint64_t> cursor;
     int notFound = 0;
     std::vector<ReplaceAnswer> answers;
     size_t asked = 0;
@@ -25,7 +26,7 @@ SearchHooks hooksFor(Recorder& r)
 {
     SearchHooks h;
     h.context = &r;
-    h.placeCursor = [](void* c, uint32_t o) { static_cast<Recorder*>(c)->cursor.push_back(o); };
+    h.placeCursor = [](void* c, uint64_t o) { static_cast<Recorder*>(c)->cursor.push_back(o); };
     h.notFound = [](void* c) { static_cast<Recorder*>(c)->notFound++; };
     h.askReplace = [](void* c) {
         Recorder* r = static_cast<Recorder*>(c);
@@ -50,6 +51,46 @@ void begin(Document& doc, SearchState& st, SearchSettings& s, int replaceMode, u
     startSearch(st, s, cursor, selStart, selEnd, doc.size);
 }
 
+// How a test document holds its bytes.
+enum class Storage { Whole, Pieces, Lazy };
+const char* const storageNames[] = {"whole", "pieces", "lazy"};
+
+// The text as one piece, as many pieces (each cut by inverting ranges twice),
+// or read as needed from a file through a cache of three 4-byte blocks.
+void makeDocument(Document& doc, const std::string& text, Storage storage, std::mt19937& rng)
+{
+    if (storage == Storage::Lazy) {
+        static int serial = 0;
+        const std::string path = ::testing::TempDir() + "search_lazy_" + std::to_string(serial++ % 4) + ".bin";
+        writeFileBytes(path, text);
+        const uint64_t limit = wholeLoadLimit;
+        wholeLoadLimit = 0;
+        setFileCacheShape(4, 3);
+        Notice notice;
+        const bool loaded = loadDocument(doc, path, notice);
+        wholeLoadLimit = limit;
+        setFileCacheShape(64 * 1024, 64);
+        ASSERT_TRUE(loaded);
+        doc.insertMode = true;
+        return;
+    }
+    setBytes(doc, text);
+    if (storage == Storage::Pieces)
+        for (int i = 0; i < 6; ++i) {
+            const uint64_t at = rng() % text.size(), n = 1 + rng() % 3;
+            invertRange(doc, at, n);
+            invertRange(doc, at, n);
+        }
+    doc.modified = false;
+}
+
+// Scans in blocks of a given size while it lives.
+struct ScanBlocks {
+    int64_t before = searchBlockBytes;
+    explicit ScanBlocks(int64_t bytes) { searchBlockBytes = bytes; }
+    ~ScanBlocks() { searchBlockBytes = before; }
+};
+
 TEST(Search, FindsAndContinuesWithSearchNext)
 {
     Document doc;
@@ -62,14 +103,14 @@ TEST(Search, FindsAndContinuesWithSearchNext)
     runSearch(doc, st, s, 0, hooksFor(r));
     runSearch(doc, st, s, 0, hooksFor(r));
     runSearch(doc, st, s, 0, hooksFor(r));
-    EXPECT_EQ(r.cursor, (std::vector<uint32_t>{1, 4}));
+    EXPECT_EQ(r.cursor, (std::vector<uint64_t>{1, 4}));
     EXPECT_EQ(r.notFound, 1);
 
     Recorder fromCursor;
     s.origin = SearchFromCursor;
     begin(doc, st, s, 0, 1);
     runSearch(doc, st, s, 0, hooksFor(fromCursor));
-    EXPECT_EQ(fromCursor.cursor, (std::vector<uint32_t>{1}));
+    EXPECT_EQ(fromCursor.cursor, (std::vector<uint64_t>{1}));
 }
 
 TEST(Search, BackwardFindsAtTheEndsOfTheDocument)
@@ -87,7 +128,7 @@ TEST(Search, BackwardFindsAtTheEndsOfTheDocument)
         Recorder r;
         begin(doc, st, s, 0);
         runSearch(doc, st, s, 0, hooksFor(r));
-        EXPECT_EQ(r.cursor, (std::vector<uint32_t>{c.expected})) << c.name;
+        EXPECT_EQ(r.cursor, (std::vector<uint64_t>{c.expected})) << c.name;
     }
 }
 
@@ -102,7 +143,7 @@ TEST(Search, CaseFoldingOnlyWhenInsensitive)
     begin(doc, st, s, 0);
     runSearch(doc, st, s, 0, hooksFor(r));
     runSearch(doc, st, s, 0, hooksFor(r));
-    EXPECT_EQ(r.cursor, (std::vector<uint32_t>{2, 6}));
+    EXPECT_EQ(r.cursor, (std::vector<uint64_t>{2, 6}));
     s.caseSensitive = true;
     Recorder exact;
     begin(doc, st, s, 0);
@@ -271,7 +312,7 @@ TEST(Replace, ReplacesWithAndWithoutPrompting)
 bool sameAt(const Document& doc, int64_t p, const SearchState& st, bool folded)
 {
     for (int i = 0; i < st.patternLength; ++i) {
-        uint8_t a = doc.data[p + i], b = st.pattern[i];
+        uint8_t a = byteAt(doc, uint64_t(p + i)), b = st.pattern[i];
         if (folded) {
             a = foldCase(a);
             b = foldCase(b);
@@ -307,7 +348,7 @@ int referenceReplaceAll(Document& doc, SearchState& st, const SearchSettings& s,
         ++matches;
         const uint32_t q = uint32_t(st.position);
         bool emptied = false;
-        std::memcpy(doc.data + q, st.replacement, size_t(std::min(L, R)));
+        for (int i = 0; i < std::min(L, R); ++i) setByte(doc, q + uint32_t(i), st.replacement[i]);
         if (R > L) {
             EXPECT_TRUE(insertBytes(doc, q + L, uint32_t(R - L), st.replacement + L));
             if (st.step > 0) st.limit += R - L;
@@ -363,20 +404,22 @@ TEST(Replace, OnePassEqualsStepByStepOnRandomDocuments)
             const uint32_t cursor = uint32_t(pick(int(n)));
             const uint32_t a = uint32_t(pick(int(n) + 3)), b = uint32_t(pick(int(n) + 3));  // may lie past the end
 
+            // The document in one piece, in many pieces, or read from its file
+            // through a tiny cache; scans in tiny blocks reach across both.
             Document fast, slow;
-            setBytes(fast, text);
+            const Storage storage = Storage(round % 3);
+            ScanBlocks blocks(storage == Storage::Whole ? searchBlockBytes : 1 + pick(9));
+            makeDocument(fast, text, storage, rng);
             setBytes(slow, text);
             SearchState fs, ss;
             begin(fast, fs, s, 1, cursor, a, b);
             ss = fs;
             Recorder r;
             SearchHooks hooks = hooksFor(r);
-            StepRecorder step;
-            startRecorder(step, UINT64_MAX, fs.replacement, uint32_t(fs.replacementLength));
-            hooks.recorder = &step;
+            hooks.keepRemoved = true;
             SearchRunResult result = runSearch(fast, fs, s, b, hooks);
             int expected = referenceReplaceAll(slow, ss, s, b);
-            std::string what = std::string(shape.name) + ": " + text + " find " + s.findText + " new " +
+            std::string what = std::string(shape.name) + " " + storageNames[int(storage)] + ": " + text + " find " + s.findText + " new " +
                                s.newText + " dir " + std::to_string(s.direction) + " scope " + std::to_string(s.scope) + " origin " +
                                std::to_string(s.origin) + " cursor " + std::to_string(cursor) + " sel " +
                                std::to_string(a) + "-" + std::to_string(b) + " case " +
@@ -390,18 +433,21 @@ TEST(Replace, OnePassEqualsStepByStepOnRandomDocuments)
             if (expected > 1) ++(s.direction == SearchForward ? forwardRuns : backwardRuns);
 
             // The step the run recorded takes the document back in one pass, and again forward.
+            ASSERT_EQ(result.edited, expected > 0) << what;
             if (expected > 0) {
-                finishRecorder(step);
-                ASSERT_FALSE(step.overflow) << what;
-                ASSERT_TRUE(applyStep(fast, step.step, false)) << what;
+                HistoryStep step;
+                ASSERT_TRUE(makeStep(fast, result.editOffset, std::move(result.removedPieces), result.editRemoved,
+                                     result.editInserted, step))
+                    << what;
+                ASSERT_TRUE(applyStep(fast, step, false)) << what;
                 ASSERT_EQ(bytesOf(fast), text) << what;
-                ASSERT_TRUE(applyStep(fast, step.step, true)) << what;
+                ASSERT_TRUE(applyStep(fast, step, true)) << what;
                 ASSERT_EQ(bytesOf(fast), bytesOf(slow)) << what;
             }
 
             // Prompting and answering Yes every time walks the same matches one scan at a time.
             Document asked;
-            setBytes(asked, text);
+            makeDocument(asked, text, storage, rng);
             SearchState as;
             SearchSettings prompting = s;
             prompting.promptToReplace = true;
@@ -474,3 +520,107 @@ TEST(ForwardFind, SplitScanFindsTheLowestMatch)
 }
 
 }  // namespace
+
+// A Replace All that takes a document past 2 GiB: the long runs between the
+// matches stay pieces of what they were, and the step undoes and redoes.
+TEST(Replace, AllPastTwoGigabytesUndoesAndRedoes)
+{
+    Document doc;
+    setBytes(doc, "ZZ");
+    const uint8_t zero = 0;
+    const uint64_t gap = (uint64_t(1) << 30) + 5;
+    for (int i = 0; i < 2; ++i) {
+        replaceRange(doc, doc.size, 0, {Piece{newPatternSource(doc.store, &zero, 1), 0, gap, false}});
+        insertBytes(doc, doc.size, 2, reinterpret_cast<const uint8_t*>("ZZ"));
+    }
+    const uint64_t before = doc.size;
+    SearchSettings s;
+    s.findText = "ZZ";
+    s.newText = std::string(200, 'Y');
+    s.promptToReplace = false;
+    s.caseSensitive = true;
+    SearchState st;
+    begin(doc, st, s, 1);
+    Recorder r;
+    SearchHooks hooks = hooksFor(r);
+    hooks.keepRemoved = true;
+    SearchRunResult result = runSearch(doc, st, s, 0, hooks);
+    ASSERT_EQ(result.replacements, 3);
+    EXPECT_EQ(doc.size, before + 3 * 198);
+    EXPECT_GT(doc.size, uint64_t(1) << 31);
+    EXPECT_EQ(byteAt(doc, 0), 'Y');
+    EXPECT_EQ(byteAt(doc, 200 + gap), 'Y');
+    EXPECT_EQ(byteAt(doc, doc.size - 1), 'Y');
+    EXPECT_LT(pieceCount(doc.store), 20u) << "no copy of the runs between the matches";
+    HistoryStep step;
+    ASSERT_TRUE(makeStep(doc, result.editOffset, std::move(result.removedPieces), result.editRemoved,
+                         result.editInserted, step));
+    ASSERT_TRUE(applyStep(doc, step, false));
+    EXPECT_EQ(doc.size, before);
+    EXPECT_EQ(byteAt(doc, 1 + gap + 1), 'Z');
+    ASSERT_TRUE(applyStep(doc, step, true));
+    EXPECT_EQ(byteAt(doc, doc.size - 2), 'Y');
+}
+
+// A sparse file read as needed: its holes read as zeros and are passed over
+// without reading them unless the pattern is all zeros; matches that start in
+// a hole and end in data, or start in data and end in zeros, are found both
+// ways, also where typing has cut the hole.
+TEST(Search, FindsAroundTheHolesOfASparseFile)
+{
+    const uint64_t mib = uint64_t(1) << 20;
+    const std::string path = ::testing::TempDir() + "search_sparse.bin";
+    {
+        std::ofstream out(std::filesystem::u8path(path), std::ios::binary | std::ios::trunc);
+        out.seekp(std::streamoff(mib));
+        out << "ab";
+        out.seekp(std::streamoff(3 * mib - 2));
+        out << "cd";
+    }
+    const uint64_t limit = wholeLoadLimit;
+    wholeLoadLimit = 0;
+    Document doc;
+    Notice notice;
+    const bool loaded = loadDocument(doc, path, notice);
+    wholeLoadLimit = limit;
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(doc.size, 3 * mib);
+
+    struct Case { const char* name; const char* digits; int64_t forward, backward; };
+    const Case cases[] = {
+        {"from a hole into data", "00006162", int64_t(mib - 2), int64_t(mib - 2)},
+        {"its last byte alone in data", "00000061", int64_t(mib - 3), int64_t(mib - 3)},
+        {"data after a hole", "6162", int64_t(mib), int64_t(mib)},
+        {"data into zeros", "6200", int64_t(mib + 1), int64_t(mib + 1)},
+        {"at the end", "6364", int64_t(3 * mib - 2), int64_t(3 * mib - 2)},
+        {"zeros alone", "000000", 0, int64_t(3 * mib - 5)},
+        {"absent", "ff", -1, -1},
+    };
+    auto find = [&](const char* digits, int direction) {
+        SearchSettings s;
+        s.format = SearchFormatBaseDigits;
+        s.findText = digits;
+        s.direction = direction;
+        SearchState st;
+        Recorder r;
+        begin(doc, st, s, 0);
+        runSearch(doc, st, s, 0, hooksFor(r));
+        return r.cursor.empty() ? int64_t(-1) : int64_t(r.cursor[0]);
+    };
+    // In blocks larger than the file, and in blocks of 4 KiB (most of them all hole).
+    for (int64_t blockBytes : {searchBlockBytes, int64_t(4096)}) {
+        ScanBlocks blocks(blockBytes);
+        for (const Case& c : cases) {
+            EXPECT_EQ(find(c.digits, SearchForward), c.forward) << c.name << ", blocks of " << blockBytes;
+            EXPECT_EQ(find(c.digits, SearchBackward), c.backward) << c.name << ", blocks of " << blockBytes;
+        }
+    }
+
+    // Bytes typed into the first hole cut it in two pieces of the file.
+    ASSERT_TRUE(setByte(doc, mib / 2, 'a'));
+    ASSERT_TRUE(setByte(doc, mib / 2 + 1, 'b'));
+    EXPECT_EQ(find("6162", SearchForward), int64_t(mib / 2));
+    EXPECT_EQ(find("6162", SearchBackward), int64_t(mib));
+    EXPECT_EQ(find("620000", SearchForward), int64_t(mib / 2 + 1));
+    EXPECT_EQ(find("620000", SearchBackward), int64_t(mib + 1));
+}

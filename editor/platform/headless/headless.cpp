@@ -414,6 +414,8 @@ void clearRecords()
     h.problems.clear();
     h.counts = DrawCounts{};
     h.waitCursor = false;
+    h.progressUpdates = 0;
+    h.progressShown = 0;
 }
 
 int unusedScriptAnswers()
@@ -427,6 +429,25 @@ int unusedScriptAnswers()
 int helpShownCount() { return hl().helpShown; }
 int secondInstanceCount() { return hl().secondInstances; }
 bool waitCursorShown() { return hl().waitCursor; }
+
+void queueProgressCancel(int update) { hl().progressCancelAt = update; }
+int progressUpdateCount() { return hl().progressUpdates; }
+int progressShownCount() { return hl().progressShown; }
+
+bool progressUpdate(const std::string&, int, bool show)
+{
+    Headless& h = hl();
+    ++h.progressUpdates;
+    if (show) ++h.progressShown;
+    if (h.progressCancelAt >= 0 && h.progressSeen++ >= h.progressCancelAt) {
+        h.progressCancelAt = -1;
+        h.progressSeen = 0;
+        return false;
+    }
+    return true;
+}
+
+void progressDone() { hl().progressSeen = 0; }
 
 bool headlessWindowExists() { return hl().exists; }
 std::string headlessCaption() { return hl().caption; }

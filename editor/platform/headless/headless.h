@@ -109,6 +109,12 @@ int unusedScriptAnswers();
 int helpShownCount();
 int secondInstanceCount();
 bool waitCursorShown();
+// The scripted user cancels the next long command at its progress update
+// number `update` (0: the first); the command's own count starts at each command.
+void queueProgressCancel(int update);
+// progressUpdate calls since the records were cleared, and those with the window shown.
+int progressUpdateCount();
+int progressShownCount();
 
 // ---------------------------------------------------------------------------
 // Window state

@@ -57,6 +57,10 @@ struct Headless {
     int helpShown = 0;
     int secondInstances = 0;
     bool waitCursor = false;
+    int progressUpdates = 0;      // progressUpdate calls since the last reset
+    int progressShown = 0;        // of those, with the window shown
+    int progressCancelAt = -1;    // the update (counted from 0) that answers Cancel
+    int progressSeen = 0;         // updates of the command that runs
 
     // window
     bool exists = false;

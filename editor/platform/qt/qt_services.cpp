@@ -1,4 +1,4 @@
-// Clipboard, help window and starting a second editor.
+// Clipboard, help window, starting a second editor, and the progress window.
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QTextBrowser>
 
 #include <cstring>
@@ -110,4 +111,47 @@ bool startSecondInstance() {
     const QString self = QCoreApplication::applicationFilePath();
     if (self.isEmpty()) return false;
     return QProcess::startDetached(self, QStringList());
+}
+
+// ---------------------------------------------------------------------------
+// Progress of a long command: a small modal window with a bar and Cancel
+// (Escape and closing it cancel too), pumped while the command runs.
+
+namespace {
+
+QPointer<QProgressDialog> progressWindow;
+bool progressCancelled = false;
+
+}  // namespace
+
+bool progressUpdate(const std::string& caption, int percent, bool show)
+{
+    if (show && !progressWindow) {
+        progressCancelled = false;
+        QProgressDialog* d = new QProgressDialog(utf8ToQString(caption), QStringLiteral("Cancel"), 0, 100,
+                                                 qtModalParent(true));
+        d->setWindowTitle(utf8ToQString(caption));
+        d->setWindowModality(Qt::ApplicationModal);
+        d->setMinimumDuration(0);
+        d->setAutoClose(false);
+        d->setAutoReset(false);
+        QObject::connect(d, &QProgressDialog::canceled, [] { progressCancelled = true; });
+        progressWindow = d;
+        d->show();
+    }
+    if (progressWindow) {
+        progressWindow->setValue(percent);
+        QCoreApplication::processEvents();
+    }
+    return !progressCancelled;
+}
+
+void progressDone()
+{
+    if (progressWindow) {
+        progressWindow->hide();
+        progressWindow->deleteLater();
+        progressWindow = nullptr;
+    }
+    progressCancelled = false;
 }

@@ -1,5 +1,7 @@
-// Clipboard, the help page, a second editor process and the printer.
+// Clipboard, the help page, a second editor process, the printer and the
+// progress window of long commands.
 #include <windows.h>
+#include <commctrl.h>
 #include <commdlg.h>
 #include <shellapi.h>
 
@@ -189,4 +191,115 @@ void printerEndDoc()
     if (printDialog.hDevMode) GlobalFree(printDialog.hDevMode);
     if (printDialog.hDevNames) GlobalFree(printDialog.hDevNames);
     printDialog = PRINTDLGA{};
+}
+
+// ---------------------------------------------------------------------------
+// Progress of a long command: a small window with a progress bar and Cancel
+// in front of the main window, which is disabled meanwhile. Escape, Cancel
+// and closing the window cancel.
+
+namespace {
+
+enum { IdProgressBar = 100, IdProgressCancel = 2 };
+
+struct ProgressWindow {
+    HWND window = nullptr;
+    HWND bar = nullptr;
+    bool cancelled = false;
+    bool ownerDisabled = false;
+};
+
+ProgressWindow progress;
+
+LRESULT CALLBACK progressProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IdProgressCancel) progress.cancelled = true;
+        return 0;
+    case WM_CLOSE:
+        progress.cancelled = true;
+        return 0;
+    default:
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+}
+
+void openProgressWindow(const std::string& caption)
+{
+    static bool registered = false;
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    if (!registered) {
+        INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_PROGRESS_CLASS};
+        InitCommonControlsEx(&controls);
+        WNDCLASSW c = {};
+        c.lpfnWndProc = progressProc;
+        c.hInstance = instance;
+        c.hCursor = LoadCursor(nullptr, IDC_ARROW);
+        c.hbrBackground = HBRUSH(COLOR_BTNFACE + 1);
+        c.lpszClassName = L"VANtrelProgress";
+        RegisterClassW(&c);
+        registered = true;
+    }
+    HWND owner = modalOwner(true);
+    RECT area = {0, 0, 320, 96};
+    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    AdjustWindowRectEx(&area, style, FALSE, WS_EX_DLGMODALFRAME);
+    RECT ownerRect = {0, 0, 640, 480};
+    if (owner) GetWindowRect(owner, &ownerRect);
+    const int w = area.right - area.left, h = area.bottom - area.top;
+    const int x = (ownerRect.left + ownerRect.right - w) / 2, y = (ownerRect.top + ownerRect.bottom - h) / 2;
+    progress = ProgressWindow();
+    progress.window = CreateWindowExW(WS_EX_DLGMODALFRAME, L"VANtrelProgress", widen(caption, CP_UTF8).c_str(),
+                                      style, x, y, w, h, owner, nullptr, instance, nullptr);
+    if (!progress.window) return;
+    progress.bar = CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE, 16, 16, 288, 20,
+                                   progress.window, HMENU(INT_PTR(IdProgressBar)), instance, nullptr);
+    SendMessageW(progress.bar, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
+    HWND cancel = CreateWindowExW(0, L"BUTTON", L"Cancel", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
+                                  120, 52, 80, 26, progress.window, HMENU(INT_PTR(IdProgressCancel)), instance,
+                                  nullptr);
+    SendMessageW(cancel, WM_SETFONT, WPARAM(GetStockObject(DEFAULT_GUI_FONT)), TRUE);
+    // The rest of the program takes no input while the command runs.
+    if (owner && IsWindowEnabled(owner)) {
+        EnableWindow(owner, FALSE);
+        progress.ownerDisabled = true;
+    }
+    ShowWindow(progress.window, SW_SHOW);
+    SetFocus(cancel);
+}
+
+}  // namespace
+
+bool progressUpdate(const std::string& caption, int percent, bool show)
+{
+    if (show && !progress.window) openProgressWindow(caption);
+    if (!progress.window) return true;
+    SendMessageW(progress.bar, PBM_SETPOS, WPARAM(percent), 0);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(int(msg.wParam));
+            break;
+        }
+        if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
+            progress.cancelled = true;
+            continue;
+        }
+        if (!IsDialogMessageW(progress.window, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    return !progress.cancelled;
+}
+
+void progressDone()
+{
+    if (!progress.window) return;
+    HWND owner = GetWindow(progress.window, GW_OWNER);
+    if (progress.ownerDisabled && owner) EnableWindow(owner, TRUE);
+    DestroyWindow(progress.window);
+    if (owner) SetActiveWindow(owner);
+    progress = ProgressWindow();
 }

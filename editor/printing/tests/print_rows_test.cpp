@@ -13,11 +13,17 @@
 
 namespace {
 
+// The bytes of row r from its first one (the start of the data past its end: none is printed).
+const uint8_t* rowOf(const std::vector<uint8_t>& data, uint64_t r, uint32_t width) {
+    return r * width < data.size() ? data.data() + r * width : data.data();
+}
+
 std::string row(const PrintRowStyle& style, const std::vector<uint8_t>& data, uint32_t start, uint32_t count,
                 uint32_t r) {
     PrintRowMaker maker;
     preparePrintRow(maker, style);
-    return printRowText(maker, data.data(), static_cast<uint32_t>(data.size()), start, start + count - 1, r);
+    return printRowText(maker, rowOf(data, r, maker.width), static_cast<uint32_t>(data.size()), start,
+                        start + count - 1, r);
 }
 
 std::vector<uint8_t> ramp(size_t n, uint8_t from = 0) {
@@ -139,7 +145,7 @@ TEST(PrintRows, MatchesStraightforwardForm) {
         preparePrintRow(maker, s);
         PrintedRows rows = printedRows(start, count, s.bytesPerRow);
         for (uint32_t r = rows.firstRow; r <= rows.lastRow; ++r) {
-            std::string fast = printRowText(maker, data.data(), size, start, start + count - 1, r);
+            std::string fast = printRowText(maker, rowOf(data, r, maker.width), size, start, start + count - 1, r);
             ASSERT_EQ(fast, printRowReference(s, data.data(), size, start, count, r))
                 << "trial " << trial << " row " << r;
             ASSERT_LE(fast.size(), maker.length);
@@ -155,6 +161,10 @@ TEST(PrintRows, LargestOffsetsFitTheRow) {
     preparePrintRow(maker, s);
     std::string text = printRowText(maker, data.data(), 1, 1, 0, 0xFFFFFFFFu);
     EXPECT_EQ(text, "37777777777" + std::string(9, ' '));
+    EXPECT_LE(text.size(), maker.length);
+    // And at the top of the 64-bit range: 22 octal digits.
+    text = printRowText(maker, data.data(), 1, 1, 0, UINT64_MAX);
+    EXPECT_EQ(text, "1777777777777777777777" + std::string(9, ' '));
     EXPECT_LE(text.size(), maker.length);
 }
 
@@ -202,7 +212,7 @@ TEST(PrintRows, AgreesWithXxdOnRandomFiles) {
             // xxd: "00000010: 4f 7a ...  Oz..": 16 cells of 3 characters after the colon.
             size_t colon = line.find(':');
             ASSERT_NE(colon, std::string::npos);
-            std::string ours = printRowText(maker, data.data(), uint32_t(size), 0, uint32_t(size - 1), r);
+            std::string ours = printRowText(maker, rowOf(data, r, 16), uint32_t(size), 0, uint32_t(size - 1), r);
             ASSERT_EQ(ours.substr(0, 8), line.substr(0, colon)) << "size " << size << " row " << r;
             ASSERT_EQ(digitsOnly(ours.substr(11, 16 * 2 + 4)), digitsOnly(line.substr(colon + 1, 48)))
                 << "size " << size << " row " << r;

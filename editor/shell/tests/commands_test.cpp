@@ -159,9 +159,9 @@ TEST_F(ShellTest, EnterWritesTheFocusedBoxAndEscapeDiscards)
         typeText("-2");
         pressKey(KeyEnter);
         EXPECT_EQ(focusedControl(), 0);
-        EXPECT_EQ(editorDocument.data[0], 0xff);
-        EXPECT_EQ(editorDocument.data[1], 0xfe);
-        EXPECT_EQ(editorDocument.data[2], 3);
+        EXPECT_EQ(byteAt(editorDocument, 0), 0xff);
+        EXPECT_EQ(byteAt(editorDocument, 1), 0xfe);
+        EXPECT_EQ(byteAt(editorDocument, 2), 3);
         EXPECT_TRUE(editorDocument.modified);
         EXPECT_EQ(screenText(11, 0, 4), "fffe");
 
@@ -171,7 +171,7 @@ TEST_F(ShellTest, EnterWritesTheFocusedBoxAndEscapeDiscards)
         pressKey(KeyEscape);
         EXPECT_EQ(focusedControl(), 0);
         EXPECT_EQ(valueBoxText(300), "-1");
-        EXPECT_EQ(editorDocument.data[0], 0xff);
+        EXPECT_EQ(byteAt(editorDocument, 0), 0xff);
     });
 }
 
@@ -188,7 +188,7 @@ TEST_F(ShellTest, EnterInABoxNotEditedWritesNothing)
                 ASSERT_EQ(focusedControl(), valueBoxId(box));
                 pressKey(KeyEnter);
                 EXPECT_EQ(focusedControl(), 0);
-                EXPECT_EQ(std::vector<uint8_t>(editorDocument.data, editorDocument.data + 8), bytes);
+                EXPECT_EQ(openDocumentBytes(), bytes);
                 EXPECT_FALSE(editorDocument.modified);
                 EXPECT_EQ(statusLine().substr(38, 3), "   ");
             }
@@ -202,7 +202,7 @@ TEST_F(ShellTest, ValueBoxTextThatIsNoNumberChangesNothing)
         pressKey(KeyTab);
         setValueBoxText(300, "abc");
         pressKey(KeyEnter);
-        EXPECT_EQ(editorDocument.data[0], 5);
+        EXPECT_EQ(byteAt(editorDocument, 0), 5);
         EXPECT_FALSE(editorDocument.modified);
         pressKey(KeyTab);
         setValueBoxText(300, "5");
@@ -223,7 +223,7 @@ TEST_F(ShellTest, KeysOfTheMainTableOnlyReachTheMainWindow)
         // Escape in the main window is a character: in the text column it is stored.
         pressKey('M', ModAlt);
         pressKey(KeyEscape);
-        EXPECT_EQ(editorDocument.data[1], 0x1b);
+        EXPECT_EQ(byteAt(editorDocument, 1), 0x1b);
     });
 }
 
@@ -272,7 +272,7 @@ TEST_F(ShellTest, TypingInEveryBase)
         runOn({0, 0}, [&] {
             pressKey(c.formatKey, ModAlt);
             typeText(c.keys);
-            EXPECT_EQ(editorDocument.data[0], c.expected);
+            EXPECT_EQ(byteAt(editorDocument, 0), c.expected);
             EXPECT_EQ(editorView.cursorOffset, 1u);
         });
     }
@@ -299,9 +299,9 @@ TEST_F(ShellTest, ChecksumAndNotOfTheSelection)
         EXPECT_EQ(recordedMessages()[0].caption, "VANtrel Checksum");
         onCommand(CmdBooleanNot);
         processEvents();
-        EXPECT_EQ(editorDocument.data[0], 0xfe);
-        EXPECT_EQ(editorDocument.data[4], 0xfa);
-        EXPECT_EQ(editorDocument.data[5], 6);
+        EXPECT_EQ(byteAt(editorDocument, 0), 0xfe);
+        EXPECT_EQ(byteAt(editorDocument, 4), 0xfa);
+        EXPECT_EQ(byteAt(editorDocument, 5), 6);
         EXPECT_EQ(screenText(11, 0, 4), "fefd");
     });
 }

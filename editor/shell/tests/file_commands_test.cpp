@@ -1,4 +1,6 @@
 // New, Open, Save, Save As and Save Selection with their questions and choosers.
+#include <filesystem>
+
 #include "commands.h"
 #include "shell.h"
 #include "shell_fixture.h"
@@ -157,5 +159,27 @@ TEST_F(ShellTest, FirstChooserStartsInTheWorkingFolderOnly)
         ASSERT_EQ(recordedChoosers().size(), 2u);
         EXPECT_FALSE(recordedChoosers()[0].initialFolder.empty());
         EXPECT_TRUE(recordedChoosers()[1].initialFolder.empty());
+    });
+}
+
+// A save cancelled from its progress window leaves the old file as it was
+// and the document modified.
+TEST_F(ShellTest, CancelledSaveLeavesTheFile)
+{
+    std::vector<uint8_t> bytes(20u << 20, 0x61);  // past the first report, at 16 MiB
+    const std::string path = writeFile("big.bin", bytes);
+    bytes.clear();
+    run(path, [&] {
+        typeText("62");
+        queueProgressCancel(0);
+        pressKey(KeyF2);
+        EXPECT_TRUE(editorDocument.modified);
+        EXPECT_TRUE(recordedMessages().empty());
+        const std::vector<uint8_t> onDisk = readFile(path);
+        EXPECT_EQ(onDisk.size(), 20u << 20);
+        EXPECT_EQ(onDisk[0], 0x61);
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            EXPECT_NE(entry.path().filename().string()[0], '.') << "temporary left: " << entry.path();
+        editorDocument.modified = false;
     });
 }

@@ -298,3 +298,84 @@ TEST_F(FilesBatchTest, PrintToFileOntoAPipeOrDirectoryIsRefused)
     }
     EXPECT_TRUE(isFifo(pipe));
 }
+
+// Through the command path, a file of more than 4 GiB: Goto near its end, a
+// byte typed, F2; dd finds the byte in the file, which stays sparse (the save
+// wrote the byte in place, not the file).
+TEST_F(FilesBatchTest, ByteTypedNearTheEndOfAFileLargerThanFourGigabytes)
+{
+    const std::string file = folder + "/huge.bin";
+    const uint64_t length = (uint64_t(5) << 30) + 100;
+    {
+        std::ofstream(file).close();
+        std::filesystem::resize_file(file, length);
+    }
+    const uint64_t target = length - 7;
+    char offset[32];
+    std::snprintf(offset, sizeof offset, "%llx", static_cast<unsigned long long>(target));
+    const std::string script = std::string("dialog Goto text 102 ") + offset +
+                               "\ndialog Goto check 105\ndialog Goto check 107\ndialog Goto ok\n"
+                               "key Alt+G\ntype 5a\nkey F2\n";
+    EXPECT_EQ(runScript(script, file), 0) << output;
+    EXPECT_EQ(output, "");
+    FILE* dd = popen(("dd if='" + file + "' bs=1 skip=" + std::to_string(target - 1) +
+                      " count=3 status=none | od -An -tx1").c_str(), "r");
+    char read[64] = {};
+    ASSERT_NE(std::fgets(read, sizeof read, dd), nullptr);
+    pclose(dd);
+    EXPECT_STREQ(read, " 00 5a 00\n");
+    EXPECT_EQ(std::filesystem::file_size(file), length);
+    struct stat st;
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_LT(uint64_t(st.st_blocks) * 512, uint64_t(1) << 20);
+}
+
+// A file read as needed whose length changes is saved through a second copy:
+// on a small disk without room for it, nothing is written and the message
+// says how much room the save needs.
+TEST_P(SmallDiskTest, LengthChangeOfAFileReadAsNeededWithoutRoomSaysSo)
+{
+    SmallDisk disk(GetParam());
+    if (!disk.mounted) GTEST_SKIP() << disk.why;
+    writeSettings("[Settings]\nWhole Load Limit=1000\nInsert Mode=1\n");
+    const std::string file = disk.dir + "/file.bin";
+    std::vector<uint8_t> bytes = patternBytes(1200000, 6);
+    writeBytes(file, bytes);
+    EXPECT_EQ(runScript("key Ins\nkey F2\n", file), 0) << output;
+    EXPECT_EQ(output, "VANtrel Save File: Not enough room on the disk to save " + file +
+                          ".\\n1200001 more bytes are needed.\n");
+    EXPECT_TRUE(readFile(file) == bytes);
+    for (const auto& entry : std::filesystem::directory_iterator(disk.dir))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << "left behind: " << entry.path();
+}
+
+// A file read as needed, saved in place on a disk without a free block: the
+// journal cannot be written, so nothing of the file is, and the message says
+// how much room the save needs; once there is room the same save goes through.
+TEST_P(SmallDiskTest, InPlaceSaveOfAFileReadAsNeededOnAFullDisk)
+{
+    SmallDisk disk(GetParam());
+    if (!disk.mounted) GTEST_SKIP() << disk.why;
+    writeSettings("[Settings]\nWhole Load Limit=1000\nInsert Mode=0\n");
+    const std::string file = disk.dir + "/file.bin";
+    std::vector<uint8_t> bytes = patternBytes(600000, 7);
+    writeBytes(file, bytes);
+    // Each filler's own blocks of addresses take some of the room: fill again.
+    for (int i = 0; i < 4 && disk.freeBytes() > 0; ++i)
+        writeBytes(disk.dir + "/filler" + std::to_string(i) + ".bin", std::vector<uint8_t>(disk.freeBytes(), 0x55));
+    ASSERT_EQ(disk.freeBytes(), 0u);
+
+    EXPECT_EQ(runScript("type ff\nkey F2\n", file), 0) << output;
+    EXPECT_EQ(output.rfind("VANtrel Save File: Not enough room on the disk to save " + file + ".\\n", 0), 0u)
+        << output;
+    EXPECT_NE(output.find(" more bytes are needed."), std::string::npos) << output;
+    EXPECT_TRUE(readFile(file) == bytes);
+    for (const auto& entry : std::filesystem::directory_iterator(disk.dir))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << "left behind: " << entry.path();
+
+    for (int i = 0; i < 4; ++i) std::filesystem::remove(disk.dir + "/filler" + std::to_string(i) + ".bin");
+    EXPECT_EQ(runScript("type ff\nkey F2\n", file), 0) << output;
+    EXPECT_EQ(output, "");
+    bytes[0] = 0xff;
+    EXPECT_TRUE(readFile(file) == bytes);
+}

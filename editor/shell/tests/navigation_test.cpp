@@ -221,7 +221,7 @@ TEST_F(ShellTest, ClickClearsTypedDigits)
             EXPECT_EQ(editorView.pendingCount, 0u);
             EXPECT_EQ(statusLine().substr(27, 4), "[  ]");
             EXPECT_EQ(editorView.cursorOffset, c.cursor);
-            EXPECT_EQ(editorDocument.data[0], 0);
+            EXPECT_EQ(byteAt(editorDocument, 0), 0);
         }
     });
 }
@@ -247,7 +247,7 @@ TEST_F(ShellTest, ArrowAfterTheWindowGotShorterRedrawsEveryRow)
         EXPECT_EQ(editorView.cursorOffset, 13u * 16 + 1);
         EXPECT_EQ(screenText(13, 3, 2), "d1");
         typeText("ee");
-        EXPECT_EQ(editorDocument.data[13 * 16 + 1], 0xEE);
+        EXPECT_EQ(byteAt(editorDocument, 13 * 16 + 1), 0xEE);
         EXPECT_EQ(screenText(13, 3, 2), "ee");
     });
 }

@@ -5,7 +5,7 @@
 
 namespace {
 
-std::vector<uint8_t> documentBytes() { return std::vector<uint8_t>(editorDocument.data, editorDocument.data + editorDocument.size); }
+std::vector<uint8_t> documentBytes() { return openDocumentBytes(); }
 
 std::vector<DialogAction> fillActions(const std::string& offset, const std::string& count,
                                       const std::string& text, int format)
@@ -34,7 +34,7 @@ TEST_F(ShellTest, BlockFillOpensOnTheSelectionAndFills)
 
         queueDialogActions("BlockFill", fillActions("0", "@9", "AB", 121));
         pressKey('K', ModAlt);
-        EXPECT_EQ(std::string(reinterpret_cast<char*>(editorDocument.data), 11), std::string("ABABABABAB\0", 11));
+        EXPECT_EQ(openDocumentText().substr(0, 11), std::string("ABABABABAB\0", 11));
     });
     EXPECT_TRUE(scriptProblems().empty());
 }

@@ -8,24 +8,20 @@
 
 namespace {
 
-// Makes the open document 2 GiB - 1 bytes long, the largest it may be. The
-// block comes zero-filled from calloc, which maps it without touching its
-// pages, so the test costs address space rather than memory.
+// Makes the open document as long as it may be: zeros appended as one fill,
+// which the document keeps as a pattern, not as bytes.
 bool growToTheSizeLimit()
 {
-    const uint64_t capacity = capacityFor(kMaxDocumentSize);
-    void* block = std::calloc(1, capacity);
-    if (!block) return false;
-    std::memcpy(block, editorDocument.data, editorDocument.size);
-    std::free(editorDocument.data);
-    editorDocument.data = static_cast<uint8_t*>(block);
-    editorDocument.capacity = uint32_t(capacity);
-    editorDocument.size = kMaxDocumentSize;
+    const uint8_t zero = 0;
+    Source* zeros = newPatternSource(editorDocument.store, &zero, 1);
+    if (!zeros) return false;
+    replaceRange(editorDocument, editorDocument.size, 0,
+                 {Piece{zeros, 0, kMaxDocumentSize - editorDocument.size, false}});
     updateRowCount(editorView, editorDocument.size);
-    return true;
+    return editorDocument.size == kMaxDocumentSize;
 }
 
-std::vector<uint8_t> documentBytes() { return std::vector<uint8_t>(editorDocument.data, editorDocument.data + editorDocument.size); }
+std::vector<uint8_t> documentBytes() { return openDocumentBytes(); }
 
 TEST_F(ShellTest, CopyAndPasteInTheDataColumn)
 {
@@ -120,12 +116,12 @@ TEST_F(ShellTest, InsertAndPasteAtTheSizeLimitSaySo)
         const char* captions[] = {"VANtrel", "VANtrel Paste", "VANtrel Paste"};
         ASSERT_EQ(recordedMessages().size(), 3u);
         for (size_t i = 0; i < 3; ++i) {
-            EXPECT_EQ(recordedMessages()[i].text, "The file cannot grow past 2 GiB.");
+            EXPECT_EQ(recordedMessages()[i].text, "The file cannot grow any larger.");
             EXPECT_EQ(recordedMessages()[i].caption, captions[i]);
             EXPECT_EQ(recordedMessages()[i].icon, IconWarning);
         }
         EXPECT_EQ(editorDocument.size, kMaxDocumentSize);
-        EXPECT_EQ(editorDocument.data[0], 1);
+        EXPECT_EQ(byteAt(editorDocument, 0), 1);
         EXPECT_FALSE(editorDocument.modified);
         // Paste Over inside the document still works at the limit.
         pressKey(KeyHome, ModCtrl);

@@ -1,12 +1,13 @@
 // Search, Replace and Search Next through the window.
 #include "commands.h"
 #include "shell.h"
+#include "operations/search.h"
 #include "shell_fixture.h"
 
 namespace {
 
 std::vector<uint8_t> bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
-std::string documentText() { return std::string(reinterpret_cast<char*>(editorDocument.data), editorDocument.size); }
+std::string documentText() { return openDocumentText(); }
 
 // Every setting of the dialog, so no test depends on what an earlier one left.
 std::vector<DialogAction> searchActions(const std::string& find, int direction = 106, int origin = 110,
@@ -134,3 +135,46 @@ TEST_F(ShellTest, ReplaceRefusals)
 }
 
 } // namespace
+
+// Scans in blocks of a given size while it lives (so that a small document
+// reports its progress several times).
+struct ScanBlocks {
+    int64_t before = searchBlockBytes;
+    explicit ScanBlocks(int64_t bytes) { searchBlockBytes = bytes; }
+    ~ScanBlocks() { searchBlockBytes = before; }
+};
+
+// A search or a Replace All cancelled from its progress window changes
+// nothing: the same bytes, not modified, nothing to undo, no "Not Found!".
+TEST_F(ShellTest, CancelledSearchAndReplaceAllChangeNothing)
+{
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "..AB....";
+    ScanBlocks blocks(64);
+    runOn(bytes(text), [&] {
+        editorDocument.insertMode = true;
+        queueDialogActions("Replace", replaceActions("AB", "XYZ", false));
+        queueProgressCancel(2);
+        pressKey('R', ModAlt);
+        EXPECT_EQ(documentText(), text);
+        EXPECT_FALSE(editorDocument.modified);
+        EXPECT_FALSE(menuItemEnabled(CmdUndo));
+        EXPECT_TRUE(recordedMessages().empty());
+
+        queueDialogActions("Find", searchActions("QQ"));
+        queueProgressCancel(1);
+        pressKey('S', ModAlt);
+        EXPECT_EQ(editorView.cursorOffset, 0u);
+        EXPECT_TRUE(recordedMessages().empty()) << "a cancelled search is not Not Found";
+
+        // Not cancelled, the same replace goes through, told as it goes.
+        const int updates = progressUpdateCount();
+        queueDialogActions("Replace", replaceActions("AB", "XYZ", false));
+        pressKey('R', ModAlt);
+        EXPECT_GT(progressUpdateCount(), updates);
+        EXPECT_EQ(editorDocument.size, text.size() + 200);
+        pressKey('Z', ModCtrl);
+        EXPECT_EQ(documentText(), text);
+    });
+}
+

@@ -167,7 +167,7 @@ TEST_F(PrintTest, PrintToFileFollowsTheView) {
         preparePrintRow(maker, c.style);
         std::string expected;
         for (uint32_t r = 0; r * c.style.bytesPerRow < 256; ++r)
-            expected += printRowText(maker, bytes.data(), 256, 0, 255, r) + lineEnd;
+            expected += printRowText(maker, bytes.data() + r * c.style.bytesPerRow, 256, 0, 255, r) + lineEnd;
         EXPECT_EQ(readText(out), expected) << c.name;
     }
 }

@@ -79,5 +79,19 @@ std::string statusLine() { return screenText(0, editorView.visibleRows + 5, 64);
 std::string dataRow(int row)
 {
     const FormatLayout& layout = currentLayout(editorView);
-    return screenText(0, row, int(layout.lineColumns) + 1);
+    (void)layout;
+    return screenText(0, row, int(lineColumnsOf(editorView)) + 1);
+}
+
+std::vector<uint8_t> openDocumentBytes()
+{
+    std::vector<uint8_t> bytes(static_cast<size_t>(editorDocument.size));
+    readBytes(editorDocument, 0, bytes.data(), editorDocument.size);
+    return bytes;
+}
+
+std::string openDocumentText()
+{
+    const std::vector<uint8_t> bytes = openDocumentBytes();
+    return std::string(bytes.begin(), bytes.end());
 }

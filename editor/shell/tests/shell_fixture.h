@@ -34,6 +34,10 @@ protected:
     int runOn(const std::vector<uint8_t>& bytes, const std::function<void()>& body);
 };
 
+// The open document's bytes, as bytes and as text.
+std::vector<uint8_t> openDocumentBytes();
+std::string openDocumentText();
+
 // Bytes 0, 1, 2, … n - 1 (mod 256).
 std::vector<uint8_t> countingBytes(size_t n);
 

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/file_reader.h"
 #include "shell.h"
 #include "shell_fixture.h"
 
@@ -66,4 +67,43 @@ TEST_F(ShellTest, SaveOntoAFileReplacedByAPipeIsRefusedAtOnce)
     });
     struct stat st;
     EXPECT_TRUE(::lstat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+}
+
+// Another program cuts a file read as needed: the user is told once, the
+// edits stay, and a save asks first (No leaves the file as the other program left it).
+TEST_F(ShellTest, FileChangedByAnotherProgramIsToldAndSavingAsks)
+{
+    writeSettings("[Settings]\nWhole Load Limit=100\nInsert Mode=0\n");
+    const std::string path = writeFile("cut.bin", std::vector<uint8_t>(4096, 0x33));
+    setFileCacheShape(16, 2);  // the file is not all in the cache when it is cut
+    run(path, [&] {
+        ASSERT_NE(editorDocument.file, nullptr);
+        typeText("44");
+        ASSERT_EQ(::truncate(path.c_str(), 100), 0);
+        pressKey(KeyEnd, ModCtrl);
+        ASSERT_GE(recordedMessages().size(), 1u);
+        EXPECT_EQ(recordedMessages().back().text,
+                  "File " + path + " was changed by another program since it was opened.\n"
+                  "Bytes it no longer holds are shown as zeros; your changes are kept.");
+        pressKey(KeyHome, ModCtrl);
+        const size_t told = recordedMessages().size();
+        EXPECT_EQ(byteAt(editorDocument, 0), 0x44);
+
+        queueMessageAnswer(AnswerNo);
+        pressKey(KeyF2);
+        ASSERT_EQ(recordedMessages().size(), told + 1) << "told once, then the question";
+        EXPECT_EQ(recordedMessages().back().caption, "VANtrel Save File");
+        EXPECT_EQ(recordedMessages().back().buttons, ButtonsYesNo);
+        EXPECT_EQ(readFile(path).size(), 100u);
+        EXPECT_TRUE(editorDocument.modified);
+
+        queueMessageAnswer(AnswerYes);
+        pressKey(KeyF2);
+        std::vector<uint8_t> expected(4096, 0);
+        std::fill(expected.begin(), expected.begin() + 100, 0x33);
+        expected[0] = 0x44;
+        EXPECT_TRUE(readFile(path) == expected);
+        EXPECT_FALSE(editorDocument.modified);
+    });
+    setFileCacheShape(64 * 1024, 64);
 }

@@ -1,4 +1,8 @@
 // Start-up, window layout, painting, status line and closing.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -230,9 +234,9 @@ TEST_F(ShellTest, StatusLineShowsPositionModeDigitsAndSize)
         typeChar('a');
         EXPECT_EQ(statusLine().substr(27, 4), "[a ]");
         EXPECT_EQ(screenCell(28, editorView.visibleRows + 5).foreground, colourRed);
-        EXPECT_EQ(editorDocument.data[0], 0);
+        EXPECT_EQ(byteAt(editorDocument, 0), 0);
         typeChar('b');
-        EXPECT_EQ(editorDocument.data[0], 0xab);
+        EXPECT_EQ(byteAt(editorDocument, 0), 0xab);
         EXPECT_EQ(statusLine().substr(0, 41),
                   "Cursor:00000001   Mode:Hex [  ]       Mod");
         pressKey('L', ModAlt);
@@ -316,4 +320,66 @@ TEST_F(ShellTest, SettingsChooseTheStartingLayout)
         EXPECT_FALSE(menuItemChecked(CmdHex));
         EXPECT_EQ(dataRow(1).substr(0, 8), "00000006");
     });
+}
+
+namespace {
+
+// n bytes of a file from offset, read without reading the rest.
+std::vector<uint8_t> fileBytesAt(const std::string& path, uint64_t offset, size_t n)
+{
+    std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
+    in.seekg(std::streamoff(offset));
+    std::vector<uint8_t> bytes(n);
+    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(n));
+    bytes.resize(size_t(in.gcount()));
+    return bytes;
+}
+
+}  // namespace
+
+// A file of 5 GiB opens at once and is read as needed: the offset column and
+// the status line widen to the digits its offsets need, every row keeps its
+// cells in line, and a byte typed at its end is saved in place, undone and
+// saved again, the length never changing.
+TEST_F(ShellTest, FileLargerThanFourGigabytesShowsWidenedOffsetsAndSavesInPlace)
+{
+    const std::string path = folder + "/huge.bin";
+    const uint64_t length = (uint64_t(5) << 30) + 3;
+    std::ofstream(std::filesystem::u8path(path)).close();
+    std::filesystem::resize_file(std::filesystem::u8path(path), length);
+    run(path, [&] {
+        ASSERT_NE(editorDocument.file, nullptr);
+        EXPECT_EQ(editorDocument.size, length);
+        EXPECT_EQ(dataRow(0).substr(0, 16), "000000000   0000");
+        pressKey(KeyEnd, ModCtrl);
+        const int last = editorView.visibleRows - 1;
+        EXPECT_EQ(dataRow(last).substr(0, 20), "140000000   000000  ");
+        EXPECT_EQ(dataRow(last - 1).substr(0, 16), "13ffffff0   0000");
+        EXPECT_EQ(statusLine().substr(0, 25), "Cursor:140000002  Mode:He");
+        EXPECT_NE(statusLine().find("Size:5368709123"), std::string::npos) << statusLine();
+
+        // Octal offsets of 5 GiB take 11 digits: the fields after the cursor move right.
+        pressKey('O', ModAlt);
+        processEvents();
+        EXPECT_EQ(offsetColumnsOf(editorView), 11u);
+        EXPECT_EQ(statusLine().substr(0, 27), "Cursor:50000000002 Mode:Oct");
+        const int row = int(editorView.cursorRow - editorView.topRow);
+        char offset[32];
+        std::snprintf(offset, sizeof offset, "%011llo", static_cast<unsigned long long>(editorView.cursorRow * 12));
+        EXPECT_EQ(dataRow(row).substr(0, 14), std::string(offset) + "   ") << dataRow(row);
+
+        pressKey('H', ModAlt);
+        pressKey(KeyEnd, ModCtrl);
+        typeText("5a");
+        pressKey(KeyF2);
+        EXPECT_FALSE(editorDocument.modified);
+        EXPECT_EQ(fileBytesAt(path, length - 3, 3), (std::vector<uint8_t>{0, 0, 0x5a}));
+        pressKey('Z', ModCtrl);
+        EXPECT_EQ(byteAt(editorDocument, length - 1), 0);
+        pressKey(KeyF2);
+        EXPECT_EQ(fileBytesAt(path, length - 3, 3), (std::vector<uint8_t>{0, 0, 0}));
+    });
+    EXPECT_TRUE(recordedMessages().empty()) << recordedMessages()[0].text;
+    EXPECT_EQ(std::filesystem::file_size(std::filesystem::u8path(path)), length);
+    std::filesystem::remove(std::filesystem::u8path(path));
 }

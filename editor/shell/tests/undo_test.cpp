@@ -14,7 +14,7 @@ namespace {
 
 std::vector<uint8_t> documentBytes()
 {
-    return std::vector<uint8_t>(editorDocument.data, editorDocument.data + editorDocument.size);
+    return openDocumentBytes();
 }
 
 // The size field of the status line, where the note of a change too big to undo goes.
@@ -173,7 +173,9 @@ struct Model {
 // The window agrees with the model: bytes, "Mod" and the greyed items.
 void expectModel(const Model& m, const std::string& what)
 {
-    if (m.states[m.current]) ASSERT_EQ(documentBytes(), *m.states[m.current]) << what;
+    if (m.states[m.current]) {
+        ASSERT_EQ(documentBytes(), *m.states[m.current]) << what;
+    }
     ASSERT_EQ(editorDocument.modified, m.saved != int64_t(m.current)) << what;
     ASSERT_EQ(menuItemEnabled(CmdUndo), m.canUndo()) << what;
     ASSERT_EQ(menuItemEnabled(CmdRedo), m.canRedo()) << what;
@@ -366,19 +368,22 @@ TEST_F(ShellTest, NewAndOpenStartAFreshHistory)
     });
 }
 
-// A change larger than the whole history empties it, is done, and says so once
-// in a message box; the status line keeps its size field.
+// A change whose old bytes, kept by the history alone, are more than the whole
+// budget empties it, is done, and says so once in a message box; the status
+// line keeps its size field. Here a paste over the whole of a file loaded
+// whole, whose bytes then nothing else needs.
 TEST_F(ShellTest, ChangeTooBigForTheHistory)
 {
-    const uint32_t size = uint32_t(kHistoryMinimumBudget / 2) + 1024;
+    const uint32_t size = uint32_t(kHistoryMinimumBudget) + 1024;
     runOn(std::vector<uint8_t>(size, 0x0F), [&] {
+        editorDocument.insertMode = true;
         typeText("aa");
         ASSERT_TRUE(menuItemEnabled(CmdUndo));
+        clipboardPut(ClipboardPrivate, {2, 0, 0, 0, 0x12, 0x34});
         editorView.selectionStart = 0;
         editorView.selectionEnd = size - 1;
-        command(CmdBooleanNot);  // its bytes before and after are over the budget
-        EXPECT_EQ(editorDocument.data[0], 0x55);
-        EXPECT_EQ(editorDocument.data[size - 1], 0xF0);
+        command(CmdPaste);
+        EXPECT_EQ(openDocumentBytes(), (std::vector<uint8_t>{0x12, 0x34}));
         EXPECT_FALSE(menuItemEnabled(CmdUndo));
         EXPECT_TRUE(editorDocument.modified);
         processEvents();
@@ -387,7 +392,7 @@ TEST_F(ShellTest, ChangeTooBigForTheHistory)
         EXPECT_EQ(recordedMessages()[0].text,
                   "Too big to undo: this change cannot be undone,\nnor can the changes made before it.");
         EXPECT_EQ(recordedMessages()[0].icon, IconInformation);
-        const std::string sizeText = "Size:" + std::to_string(size) + (editorDocument.insertMode ? "      " : " FIXED");
+        const std::string sizeText = "Size:2       " + std::string(editorDocument.insertMode ? "      " : " FIXED");
         EXPECT_EQ(sizeField(), sizeText);
         pressKey(KeyRight);
         EXPECT_EQ(sizeField(), sizeText);
@@ -395,5 +400,40 @@ TEST_F(ShellTest, ChangeTooBigForTheHistory)
         // Changes after it are steps again.
         typeChar('+');
         EXPECT_TRUE(menuItemEnabled(CmdUndo));
+    });
+}
+
+// A fill and a NOT of far more bytes than the history's budget are kept as a
+// pattern and as a mark: both are undone and redone exactly.
+TEST_F(ShellTest, HugeFillAndNotAreUndoable)
+{
+    const uint32_t size = uint32_t(kHistoryMinimumBudget / 2) + 1024;
+    runOn(std::vector<uint8_t>(size, 0x0F), [&] {
+        editorView.selectionStart = 0;
+        editorView.selectionEnd = size - 1;
+        command(CmdBooleanNot);
+        EXPECT_EQ(byteAt(editorDocument, 0), 0xF0);
+        EXPECT_EQ(byteAt(editorDocument, size - 1), 0xF0);
+        queueDialogActions("BlockFill", {{ActionSetText, 103, "0"},
+                                         {ActionCheck, 104, ""},  // the base the dialog starts with
+                                         {ActionSetText, 102, std::to_string(size / 4)},  // units of 2
+                                         {ActionCheck, 107, ""},
+                                         {ActionSetText, 101, "ab"},
+                                         {ActionCheck, 121, ""},
+                                         {ActionClick, 1, ""}});
+        command(CmdBlockFill);
+        EXPECT_EQ(byteAt(editorDocument, size - 2), 0xF0);
+        EXPECT_EQ(byteAt(editorDocument, 0), 'a');
+        EXPECT_EQ(byteAt(editorDocument, size / 2 - 1), 'b');
+        ASSERT_TRUE(menuItemEnabled(CmdUndo));
+        pressKey('Z', ModCtrl);
+        EXPECT_EQ(byteAt(editorDocument, 0), 0xF0);
+        pressKey('Z', ModCtrl);
+        EXPECT_EQ(openDocumentBytes(), std::vector<uint8_t>(size, 0x0F));
+        EXPECT_FALSE(editorDocument.modified);
+        pressKey('Y', ModCtrl);
+        pressKey('Y', ModCtrl);
+        EXPECT_EQ(byteAt(editorDocument, 1), 'b');
+        EXPECT_EQ(byteAt(editorDocument, size - 1), 0xF0);
     });
 }

@@ -104,7 +104,9 @@ TEST(PrinterQt, PdfHoldsHeadersRowsAndFooters) {
         size_t at = 0;
         for (;; ++row) {
             if (row == 200) break;
-            std::string expected = squeezed(printRowText(maker, editorDocument.data, editorDocument.size, 0,
+            std::vector<uint8_t> rowBytes(maker.width);
+            readBytes(editorDocument, uint64_t(row) * maker.width, rowBytes.data(), maker.width);
+            std::string expected = squeezed(printRowText(maker, rowBytes.data(), editorDocument.size, 0,
                                                          editorDocument.size - 1, row));
             size_t found = page.find(expected, at);
             if (found == std::string::npos) break;

@@ -127,7 +127,7 @@ TEST(QtEditor, KeysTypeBytesMoveTheCursorAndGotoJumps) {
 
         // Two hex digits complete the byte under the cursor and move right.
         QTest::keyClicks(s, "ab");
-        EXPECT_EQ(editorDocument.data[17], 0xAB);
+        EXPECT_EQ(byteAt(editorDocument, 17), 0xAB);
         EXPECT_TRUE(editorDocument.modified);
         EXPECT_EQ(editorView.cursorOffset, 18u);
 
@@ -177,7 +177,7 @@ TEST(QtEditor, ValueBoxWritesAtTheCursorAndEscapeDiscards) {
         s8->selectAll();
         QTest::keyClicks(s8, "-2");
         QTest::keyClick(s8, Qt::Key_Return);
-        EXPECT_EQ(editorDocument.data[0], 0xFE);
+        EXPECT_EQ(byteAt(editorDocument, 0), 0xFE);
         EXPECT_EQ(qtMainWindow()->focusWidget(), s);
 
         // Typing in a box and pressing Escape leaves the byte as it was.
@@ -187,7 +187,7 @@ TEST(QtEditor, ValueBoxWritesAtTheCursorAndEscapeDiscards) {
         EXPECT_EQ(u8->objectName(), QStringLiteral("valueBox304"));
         QTest::keyClicks(u8, "7");
         QTest::keyClick(u8, Qt::Key_Escape);
-        EXPECT_EQ(editorDocument.data[0], 0xFE);
+        EXPECT_EQ(byteAt(editorDocument, 0), 0xFE);
         EXPECT_EQ(qobject_cast<QLineEdit*>(u8)->text(), QStringLiteral("254"));
 
         // Close without saving.
@@ -249,20 +249,20 @@ TEST(QtEditor, CtrlZUndoesAndCtrlYRedoes) {
         EXPECT_FALSE(undo->isEnabled());
 
         QTest::keyClicks(s, "abcd");
-        EXPECT_EQ(editorDocument.data[1], 0xCD);
+        EXPECT_EQ(byteAt(editorDocument, 1), 0xCD);
         EXPECT_TRUE(undo->isEnabled());
         QTest::keyClick(s, Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_EQ(editorDocument.data[0], 0x00);
-        EXPECT_EQ(editorDocument.data[1], 0x01);
+        EXPECT_EQ(byteAt(editorDocument, 0), 0x00);
+        EXPECT_EQ(byteAt(editorDocument, 1), 0x01);
         EXPECT_FALSE(editorDocument.modified);
         EXPECT_FALSE(undo->isEnabled());
         EXPECT_TRUE(redo->isEnabled());
         QTest::keyClick(s, Qt::Key_Y, Qt::ControlModifier);
-        EXPECT_EQ(editorDocument.data[0], 0xAB);
-        EXPECT_EQ(editorDocument.data[1], 0xCD);
+        EXPECT_EQ(byteAt(editorDocument, 0), 0xAB);
+        EXPECT_EQ(byteAt(editorDocument, 1), 0xCD);
         QTest::keyClick(s, Qt::Key_Z, Qt::ControlModifier);
         QTest::keyClick(s, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-        EXPECT_EQ(editorDocument.data[0], 0xAB);
+        EXPECT_EQ(byteAt(editorDocument, 0), 0xAB);
         EXPECT_TRUE(editorDocument.modified);
 
         // Close without saving.
@@ -305,8 +305,8 @@ TEST(QtEditor, MouseScrollBarAndTextColumnTyping) {
         ASSERT_TRUE(editorView.asciiEditMode);
         typeCharacter(s, Qt::Key_Eacute, QStringLiteral("\u00e9"));
         typeCharacter(s, Qt::Key_unknown, QStringLiteral("\u20ac"));
-        EXPECT_EQ(editorDocument.data[128 * 16 + 5], 0xE9);
-        EXPECT_EQ(editorDocument.data[128 * 16 + 6], 0x80);
+        EXPECT_EQ(byteAt(editorDocument, 128 * 16 + 5), 0xE9);
+        EXPECT_EQ(byteAt(editorDocument, 128 * 16 + 6), 0x80);
 
         whenModalOpens([](QWidget* box) { qobject_cast<QMessageBox*>(box)->button(QMessageBox::No)->click(); });
         qtMainWindow()->close();
@@ -714,7 +714,9 @@ TEST(QtEditor, ReplaceTypedWithTabAndArrowsInItsGroups) {
             QTest::mouseClick(buttonWithText(window, QStringLiteral("O&K")), Qt::LeftButton);
         });
         onCommand(204);
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(editorDocument.data), editorDocument.size),
+        std::string text(size_t(editorDocument.size), '\0');
+        readBytes(editorDocument, 0, reinterpret_cast<uint8_t*>(text.data()), editorDocument.size);
+        EXPECT_EQ(text,
                   "xyzxyz-xyzxyz");
         editorDocument.modified = false;
         qtMainWindow()->close();
