@@ -1,25 +1,26 @@
-// Test support: the bytes of a file written in text mode with the given text
-// (CR LF line ends on Windows, LF elsewhere), found by writing one.
+// Test support: the bytes of a file written in text mode with the given text.
+// The C library writes each "\n" as CR LF on Windows and as it stands
+// elsewhere; known at compile time, so no probe file is shared between tests.
 #pragma once
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+#include <string_view>
+
+#ifdef _WIN32
+inline constexpr std::string_view textModeLineEnd = "\r\n";
+#else
+inline constexpr std::string_view textModeLineEnd = "\n";
+#endif
 
 inline std::string inTextMode(const std::string& text)
 {
-    const std::string probe = (std::filesystem::temp_directory_path() / "text_mode_probe.tmp").string();
-    if (FILE* f = std::fopen(probe.c_str(), "w")) {
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-    }
     std::string bytes;
-    {
-        std::ifstream in(probe, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    bytes.reserve(text.size());
+    for (char c : text) {
+        if (c == '\n')
+            bytes += textModeLineEnd;
+        else
+            bytes += c;
     }
-    std::remove(probe.c_str());
     return bytes;
 }
