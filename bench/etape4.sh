@@ -4,8 +4,8 @@
 # StereoSGBM.compute (numDisparities 256, blockSize 5, timed inside Python) in
 # the same run, alternating them, best of RUNS each. Then the matching per
 # kernel path against the literal form on a sample of rows, with the work
-# counts of the search (share of candidates left out by the window-norm
-# bound), on Aloe and on the generated scene of tools/scene.
+# counts of the search (share of candidates left out by its lower bound of
+# the cost), on Aloe and on the generated scene of tools/scene.
 # Usage: bench/etape4.sh [RUNS] [DIR holding image_g.bmp and image_d.bmp]
 # (default 5 runs and the Aloe pair in ../shared/data/aloe or
 # ../../shared/data/aloe relative to the project). Builds build/release.

@@ -57,8 +57,8 @@ int main(int argc, char** argv) {
         std::printf("%-18s forward %.3f s  back check %.3f s  total %.3f s\n", e.nom, t1 - t0, t2 - t1, t2 - t0);
         if (rapide.empty()) {
             for (const auto& [nom, k] : {std::pair{"forward", comptes_aller}, std::pair{"back check", comptes_retour}})
-                std::printf("  %-10s %lld queries, %lld candidates: %.1f %% left out by the norm bound, %.1f %% first stage, "
-                            "%.1f %% whole dot product\n",
+                std::printf("  %-10s %lld queries, %lld candidates: %.1f %% outside the band, %.1f %% tested against the "
+                            "bound, %.1f %% exact cost\n",
                             nom, k.requetes, k.candidats, pour_cent(k.hors_plage, k.candidats),
                             pour_cent(k.premiere_etape, k.candidats), pour_cent(k.complets, k.candidats));
         }

@@ -233,8 +233,9 @@ bool lire_table(const char* chemin, size_t nombre, int* tableau, std::vector<cha
 // Writes one output through a temporary file recorded in `sorties`;
 // `remplir` writes the contents to the open stream and says whether all of
 // it went out.
-// Tables and the description are text files (`texte`): written in text mode,
-// their lines end in CR LF on Windows; the readers take either line end.
+// The description is written in text mode (`texte`): its lines end in CR LF
+// on Windows. Tables carry the system's line end themselves (FIN_DE_LIGNE)
+// and are written as they are; the readers take either line end.
 template <typename Remplir>
 static bool ecrire_sortie(Sorties& sorties, const char* chemin, bool texte, Remplir remplir) {
     Sortie sortie;
@@ -261,35 +262,63 @@ bool ecrire_fichier(Sorties& sorties, const char* chemin, const uint8_t* octets,
     return ecrire_sortie(sorties, chemin, false, [&](FILE* f) { return std::fwrite(octets, 1, nombre, f) == nombre; });
 }
 
-// Writes the values a block at a time, each with "%d\n" (after adding 256 to
-// a negative value when `octets` is set).
+namespace {
+
+// The digits of 0..999 and their count: most table values are bytes.
+struct Nombres {
+    char chiffres[1000][4];
+    uint8_t longueur[1000];
+};
+constexpr Nombres nombres_courts() {
+    Nombres n{};
+    for (int v = 0; v < 1000; ++v) {
+        const int longueur = v < 10 ? 1 : v < 100 ? 2 : 3;
+        for (int i = longueur - 1, r = v; i >= 0; --i, r /= 10) n.chiffres[v][i] = static_cast<char>('0' + r % 10);
+        n.longueur[v] = static_cast<uint8_t>(longueur);
+    }
+    return n;
+}
+constexpr Nombres NOMBRES = nombres_courts();
+
+}  // namespace
+
+// Writes each value with "%d" and the system's line end (after adding 256
+// to a negative value when `octets` is set), about a megabyte per write.
 static bool ecrire_valeurs(FILE* f, size_t nombre, const int* tableau, bool octets) {
-    // At most 12 bytes per value.
-    constexpr size_t PAR_BLOC = 1 << 14;
-    std::vector<char> tampon(PAR_BLOC * 12);
+    const size_t fin_ligne = std::strlen(FIN_DE_LIGNE);
+    // At most 11 characters per value and the line end, and 4 bytes of
+    // slack for the table's fixed copies.
+    constexpr size_t PAR_BLOC = 1 << 16;
+    std::vector<char> tampon(PAR_BLOC * (11 + fin_ligne) + 4);
     bool ok = true;
     for (size_t debut = 0; debut < nombre && ok; debut += PAR_BLOC) {
-        size_t fin = debut + PAR_BLOC < nombre ? debut + PAR_BLOC : nombre;
+        const size_t fin = debut + PAR_BLOC < nombre ? debut + PAR_BLOC : nombre;
         char* p = tampon.data();
-        char* limite = tampon.data() + tampon.size();
+        char* const limite = tampon.data() + tampon.size();
         for (size_t i = debut; i < fin; ++i) {
             int v = tableau[i];
             if (octets && v < 0) v += 256;
-            p = std::to_chars(p, limite, v).ptr;
-            *p++ = '\n';
+            if (static_cast<unsigned>(v) < 1000) {
+                std::memcpy(p, NOMBRES.chiffres[v], 4);
+                p += NOMBRES.longueur[v];
+            } else {
+                p = std::to_chars(p, limite, v).ptr;
+            }
+            std::memcpy(p, FIN_DE_LIGNE, 2);  // one or two characters (and the terminating zero)
+            p += fin_ligne;
         }
-        size_t n = static_cast<size_t>(p - tampon.data());
+        const size_t n = static_cast<size_t>(p - tampon.data());
         ok = std::fwrite(tampon.data(), 1, n, f) == n;
     }
     return ok;
 }
 
 bool ecrire_table(Sorties& sorties, const char* chemin, size_t nombre, const int* tableau) {
-    return ecrire_sortie(sorties, chemin, true, [&](FILE* f) { return ecrire_valeurs(f, nombre, tableau, false); });
+    return ecrire_sortie(sorties, chemin, false, [&](FILE* f) { return ecrire_valeurs(f, nombre, tableau, false); });
 }
 
 bool ecrire_table_octets(Sorties& sorties, const char* chemin, size_t nombre, const int* tableau) {
-    return ecrire_sortie(sorties, chemin, true, [&](FILE* f) { return ecrire_valeurs(f, nombre, tableau, true); });
+    return ecrire_sortie(sorties, chemin, false, [&](FILE* f) { return ecrire_valeurs(f, nombre, tableau, true); });
 }
 
 bool valeurs_octets(const int* tableau, size_t nombre) {

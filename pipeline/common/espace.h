@@ -7,7 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 // Paths of the workspace, exactly as the programs open them.
@@ -96,8 +100,12 @@ struct Sortie {
     std::string chemin;
     std::string temporaire;
     int place = -1;  // in the list of files an interruption removes
+    intptr_t garde = -1;  // held until its data is durable (synchroniser_temporaire)
 };
+// Writers may add to one set from several threads at once; valider_sorties
+// and abandonner_sorties run once none is writing.
 struct Sorties {
+    std::mutex acces;  // the journal's creation and the list of files
     std::vector<Sortie> fichiers;
     std::string journal;     // empty until the first temporary file
     intptr_t verrou = -1;    // the open journal
@@ -110,8 +118,9 @@ struct Sorties {
 };
 
 // Puts every recorded output in place and empties the set. Nothing is
-// replaced when a final name is a directory or the journal cannot be
-// written; `echec` then names it. A rename refused by the system later in
+// replaced when a final name is a directory, the data of a temporary file
+// does not reach the disk or the journal cannot be written; `echec` then
+// names it. A rename refused by the system later in
 // the pass stops it there; the journal and the remaining temporary files
 // stay, for the next program that starts to complete the set.
 bool valider_sorties(Sorties& sorties, std::string& echec);
@@ -131,23 +140,38 @@ bool reprendre_sorties(std::string& echec);
 // journal when that could not be created.
 FILE* ouvrir_sortie(Sorties& sorties, const char* chemin, Sortie& sortie, bool texte);
 
-// Finishes the output written to the open temporary file `f`: the data goes
-// through to the disk, the file is closed and recorded in the set, replacing
-// an output of the same name recorded before. With `ecrit` false or when
+// Finishes the output written to the open temporary file `f`: the data is
+// sent towards the disk (synchroniser_temporaire; valider_sorties waits until
+// it is there), the file is closed and recorded in the set, replacing an
+// output of the same name recorded before. With `ecrit` false or when
 // closing fails, the temporary file is removed and false returned.
 bool fermer_sortie(Sorties& sorties, Sortie& sortie, FILE* f, bool ecrit);
 
 // Per operating system (remplacement_<os>.cpp):
+// The line end of the text files: CR LF on Windows, LF elsewhere.
+extern const char FIN_DE_LIGNE[];
 // Creates a new file, private to this run, in the directory of `chemin` and
 // opens it for writing, in text mode with `texte` (CR LF line ends on
 // Windows), else binary; its name goes to `temporaire`. Null on failure.
 FILE* creer_temporaire(const char* chemin, std::string& temporaire, bool texte);
-// Makes the data of an open temporary file durable before it is closed.
-bool synchroniser_temporaire(FILE* f);
-// Moves the finished temporary file over `final` (replacing any file there)
-// and makes the change of the directory durable. False when the file stays
-// under its temporary name.
+// Sends the data of the open temporary file `f` towards the disk before it
+// is closed. On Linux the writing only starts, and goes on while the run
+// prepares its next outputs: `garde` receives a second descriptor of the
+// file, through which confirmer_temporaire waits for the data and learns of
+// any error in writing it. Elsewhere the data is durable on return and
+// `garde` stays -1.
+bool synchroniser_temporaire(FILE* f, intptr_t& garde);
+// Returns once the data sent by synchroniser_temporaire is durable, and lets
+// `garde` go (it becomes -1).
+bool confirmer_temporaire(intptr_t& garde);
+// Lets `garde` go without waiting for the data.
+void relacher_temporaire(intptr_t& garde);
+// Moves the finished temporary file over `final` (replacing any file there).
+// False when the file stays under its temporary name. The change of the
+// directory is durable after synchroniser_dossier_de(final).
 bool remplacer_fichier(const char* temporaire, const char* final);
+// Makes the renames made into the directory of `chemin` durable.
+void synchroniser_dossier_de(const char* chemin);
 // The journal's own calls per system are declared in journal.h.
 
 // The writers take the run's set of outputs: the file named `chemin` is
@@ -231,6 +255,34 @@ bool ecrire_image_grise(const char* chemin, const int* valeurs, int largeur, int
                         const std::vector<uint8_t>& entete);
 bool ecrire_image_couleur(const char* chemin, const int* rouge, const int* vert, const int* bleu,
                           int largeur, int hauteur, const std::vector<uint8_t>& entete);
+
+// Runs `autre` on a second thread and `ici` on this one and returns once
+// both are done; when no thread can be started, runs both here. An exception
+// of either comes out once both are done.
+template <typename Autre, typename Ici>
+void en_meme_temps(Autre autre, Ici ici) {
+    std::exception_ptr echec_autre;
+    std::thread fil;
+    try {
+        fil = std::thread([&]() {
+            try {
+                autre();
+            } catch (...) {
+                echec_autre = std::current_exception();
+            }
+        });
+    } catch (const std::system_error&) {
+        autre();
+    }
+    try {
+        ici();
+    } catch (...) {
+        if (fil.joinable()) fil.join();
+        throw;
+    }
+    if (fil.joinable()) fil.join();
+    if (echec_autre) std::rethrow_exception(echec_autre);
+}
 
 // Waits for one key press without echo and without Enter and returns its
 // character code. Without a terminal it reads one byte; at end of input it

@@ -55,6 +55,8 @@ void gestionnaire(int signal) {
 
 }  // namespace
 
+const char FIN_DE_LIGNE[] = "\n";
+
 FILE* creer_temporaire(const char* chemin, std::string& temporaire, bool texte) {
     // The process number keeps two runs apart; a name left by a killed run is skipped.
     const std::string base = std::string(chemin) + "." + std::to_string(getpid()) + ".";
@@ -75,13 +77,38 @@ FILE* creer_temporaire(const char* chemin, std::string& temporaire, bool texte) 
     return nullptr;
 }
 
-bool synchroniser_temporaire(FILE* f) { return synchroniser(fileno(f)) == 0; }
-
-bool remplacer_fichier(const char* temporaire, const char* final) {
-    if (std::rename(temporaire, final) != 0) return false;
-    synchroniser_dossier(final);
-    return true;
+bool synchroniser_temporaire(FILE* f, intptr_t& garde) {
+    garde = -1;
+#ifdef __linux__
+    // The second descriptor shares the open file, so that its fsync reports
+    // any error met while the data is written out.
+    if (sync_file_range(fileno(f), 0, 0, SYNC_FILE_RANGE_WRITE) == 0) {
+        const int copie = fcntl(fileno(f), F_DUPFD_CLOEXEC, 0);
+        if (copie >= 0) {
+            garde = copie;
+            return true;
+        }
+    }
+#endif
+    return synchroniser(fileno(f)) == 0;
 }
+
+bool confirmer_temporaire(intptr_t& garde) {
+    if (garde < 0) return true;
+    const bool ok = synchroniser(static_cast<int>(garde)) == 0;
+    relacher_temporaire(garde);
+    return ok;
+}
+
+void relacher_temporaire(intptr_t& garde) {
+    if (garde < 0) return;
+    close(static_cast<int>(garde));
+    garde = -1;
+}
+
+bool remplacer_fichier(const char* temporaire, const char* final) { return std::rename(temporaire, final) == 0; }
+
+void synchroniser_dossier_de(const char* chemin) { synchroniser_dossier(chemin); }
 
 unsigned long numero_processus() { return static_cast<unsigned long>(getpid()); }
 

@@ -35,6 +35,8 @@ BOOL WINAPI gestionnaire(DWORD) {
 
 }  // namespace
 
+const char FIN_DE_LIGNE[] = "\r\n";
+
 FILE* creer_temporaire(const char* chemin, std::string& temporaire, bool texte) {
     // The process number keeps two runs apart; a name left by a killed run is skipped.
     const std::string base = std::string(chemin) + "." + std::to_string(GetCurrentProcessId()) + ".";
@@ -60,9 +62,14 @@ FILE* creer_temporaire(const char* chemin, std::string& temporaire, bool texte) 
     return nullptr;
 }
 
-bool synchroniser_temporaire(FILE* f) {
+bool synchroniser_temporaire(FILE* f, intptr_t& garde) {
+    garde = -1;
     return FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)))) != 0;
 }
+
+// FlushFileBuffers has made the data durable before the file was closed.
+bool confirmer_temporaire(intptr_t&) { return true; }
+void relacher_temporaire(intptr_t&) {}
 
 // MoveFileEx with write-through returns once the move is on the disk; it
 // replaces an existing file, which rename does not do here.
@@ -70,6 +77,8 @@ bool remplacer_fichier(const char* temporaire, const char* final) {
     return MoveFileExW(large(temporaire).c_str(), large(final).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
+
+void synchroniser_dossier_de(const char*) {}
 
 unsigned long numero_processus() { return GetCurrentProcessId(); }
 

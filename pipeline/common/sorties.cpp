@@ -4,6 +4,7 @@
 #include "espace.h"
 #include "journal.h"
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <chrono>
@@ -129,6 +130,29 @@ bool nom_de_journal(const std::string& fichier, unsigned long& pid) {
     return numeros(fichier, ".journal", debut, pid) && debut == "sorties";
 }
 
+// Makes the renames over the outputs `finals` durable, one directory at a
+// time.
+void synchroniser_dossiers(const std::vector<std::string>& finals) {
+    std::vector<std::string> faits;
+    for (const std::string& f : finals) {
+        const size_t barre = f.rfind('/');
+        const std::string dossier = barre == std::string::npos ? std::string() : f.substr(0, barre);
+        if (std::find(faits.begin(), faits.end(), dossier) != faits.end()) continue;
+        faits.push_back(dossier);
+        synchroniser_dossier_de(f.c_str());
+    }
+}
+
+// Lets go of the files of the set and forgets them; `effacer` removes them.
+void oublier_fichiers(Sorties& sorties, bool effacer) {
+    for (Sortie& s : sorties.fichiers) {
+        relacher_temporaire(s.garde);
+        if (effacer) std::remove(s.temporaire.c_str());
+        oublier(s.place);
+    }
+    sorties.fichiers.clear();
+}
+
 std::string texte_journal(const Sorties& sorties) {
     std::string texte = ENTETE_JOURNAL;
     for (const Sortie& s : sorties.fichiers) texte += s.temporaire + '\t' + s.chemin + '\n';
@@ -177,6 +201,7 @@ bool terminer_journal(Verrou v, const std::string& chemin, unsigned long pid, st
     std::string texte;
     std::vector<std::pair<std::string, std::string>> renommages;
     if (lire_journal(v, texte) && analyser_journal(texte, pid, renommages)) {
+        std::vector<std::string> finals;
         for (const auto& [temporaire, final] : renommages) {
             // A temporary file no longer there was renamed before the run ended.
             std::error_code ec;
@@ -186,7 +211,10 @@ bool terminer_journal(Verrou v, const std::string& chemin, unsigned long pid, st
                 lacher_journal(v);
                 return false;
             }
+            finals.push_back(final);
         }
+        // The renames are durable before the journal goes.
+        synchroniser_dossiers(finals);
     }
     effacer_journal(v, chemin.c_str());
     return true;
@@ -230,7 +258,10 @@ void fermer_journal(Sorties& sorties) {
 Sorties::~Sorties() { abandonner_sorties(*this); }
 
 FILE* ouvrir_sortie(Sorties& sorties, const char* chemin, Sortie& sortie, bool texte) {
-    if (!preparer_journal(sorties)) return nullptr;
+    {
+        std::lock_guard<std::mutex> tour(sorties.acces);
+        if (!preparer_journal(sorties)) return nullptr;
+    }
     sortie.chemin = chemin;
     FILE* f = creer_temporaire(chemin, sortie.temporaire, texte);
     if (f) sortie.place = retenir(sortie.temporaire);
@@ -239,22 +270,27 @@ FILE* ouvrir_sortie(Sorties& sorties, const char* chemin, Sortie& sortie, bool t
 
 bool fermer_sortie(Sorties& sorties, Sortie& sortie, FILE* f, bool ecrit) {
     bool ok = std::fflush(f) == 0 && ecrit;
-    ok = ok && synchroniser_temporaire(f);
+    ok = ok && synchroniser_temporaire(f, sortie.garde);
     ok = std::fclose(f) == 0 && ok;
     if (!ok) {
+        relacher_temporaire(sortie.garde);
         std::remove(sortie.temporaire.c_str());
         oublier(sortie.place);
         return false;
     }
     // A later write of the same output supersedes the earlier one.
+    std::lock_guard<std::mutex> tour(sorties.acces);
     for (Sortie& s : sorties.fichiers)
         if (s.chemin == sortie.chemin) {
+            relacher_temporaire(s.garde);
             std::remove(s.temporaire.c_str());
             oublier(s.place);
             s = std::move(sortie);
+            sortie.garde = -1;
             return true;
         }
     sorties.fichiers.push_back(std::move(sortie));
+    sortie.garde = -1;
     return true;
 }
 
@@ -272,6 +308,13 @@ bool valider_sorties(Sorties& sorties, std::string& echec) {
         fermer_journal(sorties);
         return true;
     }
+    // Every temporary file's data is on the disk before the journal names it.
+    for (Sortie& s : sorties.fichiers)
+        if (!confirmer_temporaire(s.garde)) {
+            echec = s.chemin;
+            abandonner_sorties(sorties);
+            return false;
+        }
     debut_validation();
     // The list of renames reaches the disk before the first of them.
     if (!ecrire_journal(sorties.verrou, sorties.journal.c_str(), texte_journal(sorties))) {
@@ -285,8 +328,7 @@ bool valider_sorties(Sorties& sorties, std::string& echec) {
             // The journal and the remaining temporary files stay: the next
             // program that starts completes the set.
             echec = s.chemin;
-            for (Sortie& r : sorties.fichiers) oublier(r.place);
-            sorties.fichiers.clear();
+            oublier_fichiers(sorties, false);
             lacher_journal(sorties.verrou);
             oublier(sorties.place_journal);
             sorties.verrou = SANS_VERROU;
@@ -296,6 +338,10 @@ bool valider_sorties(Sorties& sorties, std::string& echec) {
         }
         oublier(s.place);
     }
+    // The renames are durable before the journal goes.
+    std::vector<std::string> finals;
+    for (const Sortie& s : sorties.fichiers) finals.push_back(s.chemin);
+    synchroniser_dossiers(finals);
     sorties.fichiers.clear();
     fermer_journal(sorties);
     fin_validation();
@@ -303,11 +349,7 @@ bool valider_sorties(Sorties& sorties, std::string& echec) {
 }
 
 void abandonner_sorties(Sorties& sorties) {
-    for (Sortie& s : sorties.fichiers) {
-        std::remove(s.temporaire.c_str());
-        oublier(s.place);
-    }
-    sorties.fichiers.clear();
+    oublier_fichiers(sorties, true);
     fermer_journal(sorties);
 }
 

@@ -30,8 +30,15 @@ int main() try {
         {"tableaux/couleurGg.txt", vert_g},  {"tableaux/couleurGd.txt", vert_d},
         {"tableaux/couleurBg.txt", bleu_g},  {"tableaux/couleurBd.txt", bleu_d},
     };
-    for (const auto& t : tables)
-        ecriture_ou_quitter(sorties, ecrire_table_octets(sorties, t.chemin, n, t.valeurs.data()), t.chemin);
+    // The right image's tables on a second thread; failures are reported
+    // afterwards, the first in the order of the list.
+    bool ecrite[6] = {};
+    auto ecrire = [&](int premiere) {
+        for (int k = premiere; k < 6; k += 2)
+            ecrite[k] = ecrire_table_octets(sorties, tables[k].chemin, n, tables[k].valeurs.data());
+    };
+    en_meme_temps([&] { ecrire(1); }, [&] { ecrire(0); });
+    for (int k = 0; k < 6; ++k) ecriture_ou_quitter(sorties, ecrite[k], tables[k].chemin);
     valider_ou_quitter(sorties);
 
     std::printf("Fin Partie 1\n\n");

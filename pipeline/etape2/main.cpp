@@ -12,13 +12,28 @@ struct Canaux {
     std::vector<int> rouge, vert, bleu;
 };
 
-// Reads the three colour tables of one side; every value must be a byte.
-Canaux lire_canaux(const char* rouge, const char* vert, const char* bleu, size_t n) {
-    Canaux c{std::vector<int>(n), std::vector<int>(n), std::vector<int>(n)};
-    table_octets_ou_quitter(rouge, n, c.rouge.data());
-    table_octets_ou_quitter(vert, n, c.vert.data());
-    table_octets_ou_quitter(bleu, n, c.bleu.data());
-    return c;
+// The six colour tables, left then right, red, green, blue.
+constexpr const char* TABLES_COULEUR[6] = {"tableaux/couleurRg.txt", "tableaux/couleurGg.txt",
+                                           "tableaux/couleurBg.txt", "tableaux/couleurRd.txt",
+                                           "tableaux/couleurGd.txt", "tableaux/couleurBd.txt"};
+
+// Reads the six colour tables, the right side on a second thread; every
+// value must be a byte. A missing, short or wrong table stops the program
+// with the message of the first one in reading order.
+void lire_canaux(Canaux& gauche, Canaux& droite, size_t n) {
+    std::vector<int>* tableaux[6] = {&gauche.rouge, &gauche.vert, &gauche.bleu,
+                                     &droite.rouge, &droite.vert, &droite.bleu};
+    for (std::vector<int>* t : tableaux) t->resize(n);
+    bool lue[6] = {};
+    auto lire = [&](int debut) {
+        std::vector<char> tampon;
+        for (int k = debut; k < debut + 3; ++k)
+            lue[k] = lire_table(TABLES_COULEUR[k], n, tableaux[k]->data(), tampon) &&
+                     valeurs_octets(tableaux[k]->data(), n);
+    };
+    en_meme_temps([&] { lire(3); }, [&] { lire(0); });
+    for (int k = 0; k < 6; ++k)
+        if (!lue[k]) table_octets_ou_quitter(TABLES_COULEUR[k], n, tableaux[k]->data());
 }
 
 std::vector<int> gris_de(const Canaux& c) {
@@ -33,21 +48,11 @@ void egaliser_canaux(Canaux& c) {
     egaliser(c.bleu.data(), c.bleu.size());
 }
 
-void image_grise(Sorties& s, const char* chemin, const std::vector<int>& gris, const Description& d,
-                 const std::vector<uint8_t>& entete) {
-    ecriture_ou_quitter(s, ecrire_image_grise(s, chemin, gris.data(), d.largeur, d.hauteur, entete), chemin);
-}
-
-void image_couleur(Sorties& s, const char* chemin, const Canaux& c, const Description& d,
-                   const std::vector<uint8_t>& entete) {
-    ecriture_ou_quitter(s, ecrire_image_couleur(s, chemin, c.rouge.data(), c.vert.data(), c.bleu.data(), d.largeur,
-                                                d.hauteur, entete),
-                        chemin);
-}
-
-void table(Sorties& s, const char* chemin, const std::vector<int>& valeurs) {
-    ecriture_ou_quitter(s, ecrire_table_octets(s, chemin, valeurs.size(), valeurs.data()), chemin);
-}
+// An output and whether it was written.
+struct Ecrit {
+    const char* chemin;
+    bool reussi;
+};
 
 }  // namespace
 
@@ -56,44 +61,61 @@ int main() try {
     Description d;
     description_ou_quitter(d);
     const size_t n = nombre_pixels(d);
-    Canaux gauche = lire_canaux("tableaux/couleurRg.txt", "tableaux/couleurGg.txt", "tableaux/couleurBg.txt", n);
-    Canaux droite = lire_canaux("tableaux/couleurRd.txt", "tableaux/couleurGd.txt", "tableaux/couleurBd.txt", n);
+    Canaux gauche, droite;
+    lire_canaux(gauche, droite, n);
     // Each picture carries the left input's header; it is read before anything is written.
     std::vector<uint8_t> entete;
     entete_ou_quitter(d, entete);
 
     std::printf("                       ETAPE 2\n");
     std::printf("        Egalisation de l'histogramme\n\n");
-    Sorties sorties;
 
     const std::vector<int> gris_g = gris_de(gauche);
-    image_grise(sorties, "images_traitees/image_g_niveaux_gris.bmp", gris_g, d, entete);
     const std::vector<int> gris_d = gris_de(droite);
-    image_grise(sorties, "images_traitees/image_d_niveaux_gris.bmp", gris_d, d, entete);
-
     egaliser_canaux(gauche);
     egaliser_canaux(droite);
-
     const std::vector<int> gris_eg_g = gris_de(gauche);
-    image_grise(sorties, "images_traitees/image_g_niveaux_gris_egalisee.bmp", gris_eg_g, d, entete);
     const std::vector<int> gris_eg_d = gris_de(droite);
-    image_grise(sorties, "images_traitees/image_d_niveaux_gris_egalisee.bmp", gris_eg_d, d, entete);
 
-    image_couleur(sorties, "images_traitees/image_g_egalisee.bmp", gauche, d, entete);
-    image_couleur(sorties, "images_traitees/image_d_egalisee.bmp", droite, d, entete);
-
-    ecriture_ou_quitter(sorties, ecrire_description(sorties, d), CHEMIN_DESCRIPTION);
-
-    table(sorties, "tableaux/couleurRg_egalisee.txt", gauche.rouge);
-    table(sorties, "tableaux/couleurRd_egalisee.txt", droite.rouge);
-    table(sorties, "tableaux/couleurGg_egalisee.txt", gauche.vert);
-    table(sorties, "tableaux/couleurGd_egalisee.txt", droite.vert);
-    table(sorties, "tableaux/couleurBg_egalisee.txt", gauche.bleu);
-    table(sorties, "tableaux/couleurBd_egalisee.txt", droite.bleu);
-    table(sorties, "tableaux/niveau_gris_g.txt", gris_g);
-    table(sorties, "tableaux/niveau_gris_egalisee_g.txt", gris_eg_g);
-    table(sorties, "tableaux/niveau_gris_d.txt", gris_d);
-    table(sorties, "tableaux/niveau_gris_egalisee_d.txt", gris_eg_d);
+    // The pictures and the description on this thread, the tables on a
+    // second one; failures are reported afterwards, the first in the order
+    // of writing.
+    Sorties sorties;
+    std::vector<Ecrit> images, tables;
+    auto image_grise = [&](const char* chemin, const std::vector<int>& gris) {
+        images.push_back({chemin, ecrire_image_grise(sorties, chemin, gris.data(), d.largeur, d.hauteur, entete)});
+    };
+    auto image_couleur = [&](const char* chemin, const Canaux& c) {
+        images.push_back({chemin, ecrire_image_couleur(sorties, chemin, c.rouge.data(), c.vert.data(),
+                                                       c.bleu.data(), d.largeur, d.hauteur, entete)});
+    };
+    auto table = [&](const char* chemin, const std::vector<int>& valeurs) {
+        tables.push_back({chemin, ecrire_table_octets(sorties, chemin, valeurs.size(), valeurs.data())});
+    };
+    en_meme_temps(
+        [&] {
+            table("tableaux/couleurRg_egalisee.txt", gauche.rouge);
+            table("tableaux/couleurRd_egalisee.txt", droite.rouge);
+            table("tableaux/couleurGg_egalisee.txt", gauche.vert);
+            table("tableaux/couleurGd_egalisee.txt", droite.vert);
+            table("tableaux/couleurBg_egalisee.txt", gauche.bleu);
+            table("tableaux/couleurBd_egalisee.txt", droite.bleu);
+            table("tableaux/niveau_gris_g.txt", gris_g);
+            table("tableaux/niveau_gris_egalisee_g.txt", gris_eg_g);
+            table("tableaux/niveau_gris_d.txt", gris_d);
+            table("tableaux/niveau_gris_egalisee_d.txt", gris_eg_d);
+        },
+        [&] {
+            image_grise("images_traitees/image_g_niveaux_gris.bmp", gris_g);
+            image_grise("images_traitees/image_d_niveaux_gris.bmp", gris_d);
+            image_grise("images_traitees/image_g_niveaux_gris_egalisee.bmp", gris_eg_g);
+            image_grise("images_traitees/image_d_niveaux_gris_egalisee.bmp", gris_eg_d);
+            image_couleur("images_traitees/image_g_egalisee.bmp", gauche);
+            image_couleur("images_traitees/image_d_egalisee.bmp", droite);
+            images.push_back({CHEMIN_DESCRIPTION, ecrire_description(sorties, d)});
+        });
+    for (const std::vector<Ecrit>* liste : {&images, &tables})
+        for (const Ecrit& e : *liste) ecriture_ou_quitter(sorties, e.reussi, e.chemin);
     valider_ou_quitter(sorties);
 
     std::printf("Fin Partie 2 \n\n");

@@ -98,11 +98,22 @@ void laplacien(const int* lisse, int* sortie, int* brouillon, int largeur, int h
         }
     }
     std::fill(sortie, sortie + n, 255);
-    for (size_t r = 1; r + 1 < h; ++r)
-        for (size_t c = 1; c + 1 < w; ++c) {
-            const size_t k = r * w + c;
-            sortie[k] = static_cast<int>((L[k] - min) * 255 / (max - min));
-        }
+    // (L - min) * 255 / (max - min) for every L of the range, once, when the
+    // range is no larger than the image.
+    const int64_t etendue = max - min;
+    std::vector<int> normalise;
+    if (etendue < static_cast<int64_t>(n)) {
+        normalise.resize(static_cast<size_t>(etendue) + 1);
+        for (int64_t v = 0; v <= etendue; ++v) normalise[static_cast<size_t>(v)] = static_cast<int>(v * 255 / etendue);
+    }
+    for (size_t r = 1; r + 1 < h; ++r) {
+        const int* l = L + r * w;
+        int* o = sortie + r * w;
+        if (!normalise.empty())
+            for (size_t c = 1; c + 1 < w; ++c) o[c] = normalise[static_cast<size_t>(l[c] - min)];
+        else
+            for (size_t c = 1; c + 1 < w; ++c) o[c] = static_cast<int>((l[c] - min) * 255 / etendue);
+    }
     std::copy(sortie, sortie + n, brouillon);
     const int* t = brouillon;
     for (size_t r = 1; r + 1 < h; ++r) {
@@ -167,7 +178,7 @@ void erosion_horizontale(const int* T, int* E, size_t w, size_t h) {
     for (size_t r = 0; r < h; ++r) {
         const int* t = T + r * w;
         int* e = E + r * w;
-        for (size_t c = 1; c + 1 < w; ++c) e[c] = (t[c - 1] != 0 && t[c] != 0 && t[c + 1] != 0) ? BLANC : NOIR;
+        for (size_t c = 1; c + 1 < w; ++c) e[c] = ((t[c - 1] != 0) & (t[c] != 0) & (t[c + 1] != 0)) ? BLANC : NOIR;
     }
 }
 
@@ -175,21 +186,32 @@ void erosion_verticale(const int* T, int* E, size_t w, size_t h) {
     for (size_t r = 1; r + 1 < h; ++r)
         for (size_t c = 0; c < w; ++c) {
             const size_t k = r * w + c;
-            E[k] = (T[k - w] != 0 && T[k] != 0 && T[k + w] != 0) ? BLANC : NOIR;
+            E[k] = ((T[k - w] != 0) & (T[k] != 0) & (T[k + w] != 0)) ? BLANC : NOIR;
         }
 }
 
 namespace {
 
 // Thresholds, bridging and one horizontal erosion, shared by both routines.
+// Past the column threshold, only the first and last columns of the copy E
+// are still needed (the erosion leaves them as they are): E holds the
+// bridged image M meanwhile, and those two columns are put back.
 void partie_commune(int* E, int* T, size_t w, size_t h) {
     const size_t n = w * h;
     std::copy(T, T + n, E);
     seuil_gradient_lignes(T, w, h);
     seuil_gradient_colonnes(T, E, w, h);
-    std::vector<int> M(n);
-    pont_diagonal(T, M.data(), w, h);
-    std::copy(M.begin(), M.end(), T);
+    std::vector<int> bords(2 * h);
+    for (size_t r = 0; r < h; ++r) {
+        bords[2 * r] = E[r * w];
+        bords[2 * r + 1] = E[r * w + w - 1];
+    }
+    pont_diagonal(T, E, w, h);
+    std::copy(E, E + n, T);
+    for (size_t r = 0; r < h; ++r) {
+        E[r * w] = bords[2 * r];
+        E[r * w + w - 1] = bords[2 * r + 1];
+    }
     erosion_horizontale(T, E, w, h);
 }
 

@@ -4,9 +4,22 @@
 #include "espace.h"
 
 #include <cstdio>
+#include <exception>
+#include <thread>
 #include <vector>
 
 namespace {
+
+// One side of the pair: its equalised grey image (run type 1 or 2) and its
+// plain grey image (type 3 or 4), the arrays their runs share, and what the
+// two runs leave to write. Each output file is written once, with the
+// contents of the run that writes it last: the plain grey run's smoothed,
+// thin and widened images, and both widened tables.
+struct Cote {
+    int type;  // 1 left, 2 right: the equalised run; the plain run is type + 2
+    std::vector<int> egalisee, simple;  // the grey tables, smoothed in place
+    std::vector<int> brouillon, fins, fins_simple, large, combine;
+};
 
 // Output names by run type: 1 left equalised, 2 right equalised, 3 left
 // plain, 4 right plain.
@@ -25,89 +38,108 @@ const char* chemin_large_table(int type) {
     return noms[type - 1];
 }
 
-// The arrays of one run, reused by all four.
-struct Travail {
-    Description d;
-    std::vector<uint8_t> entete;
-    std::vector<int> brouillon, fins, precedent, combine;
-    Sorties sorties;
+// The console lines of a side's equalised run, printed as it goes (left) or
+// once its work is done (right, which runs beside the left side).
+struct Annonces {
+    const char* lissage;
+    const char* laplacien;
+    const char* elargissement;
 };
+constexpr Annonces ANNONCES_GAUCHE = {"lissage image gauche\n", "Laplacien image gauche\n",
+                                      "Elargissement des contours\n\n"};
+constexpr Annonces ANNONCES_DROITE = {"lissage image droite\n", "Laplacien image droite\n",
+                                      "Elargissement des contours\n"};
 
-void image(const char* chemin, const std::vector<int>& valeurs, Travail& t) {
-    Sorties& s = t.sorties;
-    ecriture_ou_quitter(s, ecrire_image_grise(s, chemin, valeurs.data(), t.d.largeur, t.d.hauteur, t.entete),
-                        chemin);
+// Both runs of a side; with `annonces`, the console lines come before each operation.
+void traiter(Cote& c, const Description& d, const Annonces* annonces) {
+    const int w = d.largeur, h = d.hauteur;
+    const size_t n = nombre_pixels(d);
+    c.brouillon.resize(n);
+    c.fins.resize(n);
+    c.fins_simple.resize(n);
+    c.large.resize(n);
+    c.combine.resize(n);
+    if (annonces) std::fputs(annonces->lissage, stdout);
+    lisser(c.egalisee.data(), c.brouillon.data(), w, h);
+    if (annonces) std::fputs(annonces->laplacien, stdout);
+    laplacien(c.egalisee.data(), c.fins.data(), c.brouillon.data(), w, h);
+    if (annonces) std::fputs(annonces->elargissement, stdout);
+    elargir_contours(c.large.data(), c.fins.data(), w, h, c.type);
+
+    lisser(c.simple.data(), c.brouillon.data(), w, h);
+    laplacien(c.simple.data(), c.fins_simple.data(), c.brouillon.data(), w, h);
+    c.fins = c.fins_simple;  // the widening works in the thin image: keep the picture
+    elargir_contours_combines(c.combine.data(), c.fins.data(), w, h, c.large.data());
 }
 
-void lisser_image(std::vector<int>& grise, Travail& t, int type) {
-    lisser(grise.data(), t.brouillon.data(), t.d.largeur, t.d.hauteur);
-    image(chemin_lisse(type), grise, t);
-}
-
-void contours_fins(const std::vector<int>& lisse, Travail& t, int type) {
-    laplacien(lisse.data(), t.fins.data(), t.brouillon.data(), t.d.largeur, t.d.hauteur);
-    image(chemin_fins(type), t.fins, t);
-}
-
-void ecrire_contours(const std::vector<int>& large, Travail& t, int type) {
-    const char* table = chemin_large_table(type);
-    ecriture_ou_quitter(t.sorties, ecrire_table(t.sorties, table, large.size(), large.data()), table);
-    image(chemin_large_image(type), large, t);
-}
-
-void contours_larges(Travail& t, int type) {
-    elargir_contours(t.precedent.data(), t.fins.data(), t.d.largeur, t.d.hauteur, type);
-    ecrire_contours(t.precedent, t, type);
-}
-
-void contours_combines(Travail& t, int type) {
-    elargir_contours_combines(t.combine.data(), t.fins.data(), t.d.largeur, t.d.hauteur, t.precedent.data());
-    ecrire_contours(t.combine, t, type);
+// A side's outputs, in the order its runs first write them.
+void ecrire(const Cote& c, const Description& d, const std::vector<uint8_t>& entete, Sorties& s) {
+    auto image = [&](const char* chemin, const std::vector<int>& valeurs) {
+        ecriture_ou_quitter(s, ecrire_image_grise(s, chemin, valeurs.data(), d.largeur, d.hauteur, entete), chemin);
+    };
+    auto table = [&](const char* chemin, const std::vector<int>& valeurs) {
+        ecriture_ou_quitter(s, ecrire_table(s, chemin, valeurs.size(), valeurs.data()), chemin);
+    };
+    const int simple = c.type + 2;
+    image(chemin_lisse(simple), c.simple);
+    image(chemin_fins(simple), c.fins_simple);
+    table(chemin_large_table(c.type), c.large);
+    image(chemin_large_image(simple), c.combine);
+    table(chemin_large_table(simple), c.combine);
 }
 
 }  // namespace
 
 int main() try {
     reprise_ou_quitter();
-    Travail t;
-    description_ou_quitter(t.d);
-    const size_t n = nombre_pixels(t.d);
-    std::vector<int> gris_eg_g(n), gris_eg_d(n), gris_g(n), gris_d(n);
-    table_octets_ou_quitter("tableaux/niveau_gris_egalisee_g.txt", n, gris_eg_g.data());
-    table_octets_ou_quitter("tableaux/niveau_gris_egalisee_d.txt", n, gris_eg_d.data());
-    table_octets_ou_quitter("tableaux/niveau_gris_g.txt", n, gris_g.data());
-    table_octets_ou_quitter("tableaux/niveau_gris_d.txt", n, gris_d.data());
-    entete_ou_quitter(t.d, t.entete);
-    t.brouillon.resize(n);
-    t.fins.resize(n);
-    t.precedent.resize(n);
-    t.combine.resize(n);
+    Description d;
+    description_ou_quitter(d);
+    const size_t n = nombre_pixels(d);
+    Cote gauche{1, std::vector<int>(n), std::vector<int>(n), {}, {}, {}, {}, {}};
+    Cote droite{2, std::vector<int>(n), std::vector<int>(n), {}, {}, {}, {}, {}};
+    table_octets_ou_quitter("tableaux/niveau_gris_egalisee_g.txt", n, gauche.egalisee.data());
+    table_octets_ou_quitter("tableaux/niveau_gris_egalisee_d.txt", n, droite.egalisee.data());
+    table_octets_ou_quitter("tableaux/niveau_gris_g.txt", n, gauche.simple.data());
+    table_octets_ou_quitter("tableaux/niveau_gris_d.txt", n, droite.simple.data());
+    std::vector<uint8_t> entete;
+    entete_ou_quitter(d, entete);
 
     std::printf("                       ETAPE 3\n");
     std::printf("        Trouver les contours\n\n");
 
-    std::printf("lissage image gauche\n");
-    lisser_image(gris_eg_g, t, 1);
-    std::printf("Laplacien image gauche\n");
-    contours_fins(gris_eg_g, t, 1);
-    std::printf("Elargissement des contours\n\n");
-    contours_larges(t, 1);
-
-    lisser_image(gris_g, t, 3);
-    contours_fins(gris_g, t, 3);
-    contours_combines(t, 3);
-
-    std::printf("lissage image droite\n");
-    lisser_image(gris_eg_d, t, 2);
-    std::printf("Laplacien image droite\n");
-    contours_fins(gris_eg_d, t, 2);
-    std::printf("Elargissement des contours\n");
-    contours_larges(t, 2);
-
-    lisser_image(gris_d, t, 4);
-    contours_fins(gris_d, t, 4);
-    contours_combines(t, 4);
-    valider_ou_quitter(t.sorties);
+    // The two sides share nothing: the right one runs on a second thread
+    // (here, after the left one, when no thread can be started).
+    std::exception_ptr echec_droite;
+    std::thread fil;
+    try {
+        fil = std::thread([&]() {
+            try {
+                traiter(droite, d, nullptr);
+            } catch (...) {
+                echec_droite = std::current_exception();
+            }
+        });
+    } catch (const std::system_error&) {
+    }
+    Sorties sorties;
+    try {
+        traiter(gauche, d, &ANNONCES_GAUCHE);
+        ecrire(gauche, d, entete, sorties);
+    } catch (...) {
+        if (fil.joinable()) fil.join();
+        throw;
+    }
+    if (fil.joinable()) {
+        fil.join();
+        if (echec_droite) std::rethrow_exception(echec_droite);
+        std::fputs(ANNONCES_DROITE.lissage, stdout);
+        std::fputs(ANNONCES_DROITE.laplacien, stdout);
+        std::fputs(ANNONCES_DROITE.elargissement, stdout);
+    } else {
+        traiter(droite, d, &ANNONCES_DROITE);
+    }
+    ecrire(droite, d, entete, sorties);
+    valider_ou_quitter(sorties);
 
     std::printf("\nFin Partie 3 \n\n");
     return 0;

@@ -25,14 +25,21 @@
 // values in -255..255: 16-bit lanes hold them and every sum fits in 32 bits.
 // Other values take the general path further down.
 //
-// The candidate windows of a row are stored in blocks for the kernels of
-// noyaux.h, which give 16 dot products at a time, in increasing order of
-// their norm. A seed candidate's full cost C bounds the search twice: the
-// candidates whose norm is too far from the query's to cost C or less are
-// never computed, and the search runs in stages over the terms and drops
-// the blocks whose cost over the terms seen so far already exceeds C: costs
-// only grow with more terms, so the result is the one of the full search,
-// ties going to the leftmost column.
+// Most candidates can be left out without a dot product. Three directions
+// of the 72-term space are exactly orthogonal: all terms alike (u1), the
+// column offset of each term (u2) and its row offset (u3). A window v has
+// the coordinates v.u1/|u1|, v.u2/|u2|, v.u3/|u3| along them and, for the
+// rest of the space, only the length of its remainder; since the cost is the
+// squared distance |a - b|^2 and the remainders' difference is at least the
+// difference of their lengths, the squared distance between these four
+// coordinates of a and b never exceeds the cost. Once some candidate costs
+// C, only the candidates within sqrt C of the query in those coordinates can
+// cost C or less: on photographs a few in a hundred. The candidates are kept
+// in increasing order of their first coordinate, so the search walks out from
+// the query's place in both directions until that coordinate alone is too
+// far, tests the four coordinates sixteen candidates at a time, and computes
+// the exact cost only where they allow it. Ties go to the leftmost column,
+// as in the literal search; the result is the same, only the work differs.
 //
 // Windows that reach before the first or past the last element (a centre in
 // the third row at column 0 or 1, or in the third row from the end at one of
@@ -101,377 +108,288 @@ bool preparer(const Canaux& c, int largeur, int hauteur, Images& im) {
     return octets;
 }
 
-// Order of the 72 terms (channel, row offset, column offset). The sum does
-// not depend on it; the staged search does: the first terms should tell
-// windows apart best, so the outer ring of the window comes first, each of
-// its positions in another channel, then the same ring in the other
-// channels, then the inner ring.
-struct Terme {
-    int canal, dy, dx;
-};
-
-struct Ordre {
-    Terme t[UTILES];
-};
-
-constexpr Ordre ordre_des_termes() {
-    Ordre o{};
-    int anneau[16][2] = {}, interieur[8][2] = {};
-    int na = 0, ni = 0;
-    for (int dy = -2; dy <= 2; ++dy)
-        for (int dx = -2; dx <= 2; ++dx) {
-            if (dy == 0 && dx == 0) continue;
-            const bool exterieur = dy == -2 || dy == 2 || dx == -2 || dx == 2;
-            int* p = exterieur ? anneau[na++] : interieur[ni++];
-            p[0] = dy;
-            p[1] = dx;
-        }
-    int u = 0;
-    for (int tour = 0; tour < 3; ++tour)
-        for (int p = 0; p < 16; ++p) o.t[u++] = Terme{(p + tour) % 3, anneau[p][0], anneau[p][1]};
-    for (int tour = 0; tour < 3; ++tour)
-        for (int p = 0; p < 8; ++p) o.t[u++] = Terme{(p + tour) % 3, interieur[p][0], interieur[p][1]};
-    return o;
-}
-
-constexpr Ordre ORDRE = ordre_des_termes();
-
-// Position of each term in a window laid out as 3 channels x 5 rows x 8
-// elements (columns -2 .. 5 around the centre).
-struct Places {
-    int8_t p[UTILES];
-};
-constexpr Places places_des_termes() {
-    Places r{};
-    for (int u = 0; u < UTILES; ++u) r.p[u] = static_cast<int8_t>(ORDRE.t[u].canal * 40 + (ORDRE.t[u].dy + 2) * 8 + ORDRE.t[u].dx + 2);
-    return r;
-}
-constexpr Places PLACES = places_des_termes();
-
-// Centred window of the pixel at linear index `indice` into a[0..71].
-void fenetre(const std::vector<int16_t>* canal, const Images& im, size_t indice, int16_t* a) {
+// The centred window of the pixel at linear index `indice`, laid out as
+// noyaux.h describes.
+void fenetre(const std::vector<int16_t>* canal, const Images& im, size_t indice, int16_t* f) {
     const ptrdiff_t w = im.largeur;
     const ptrdiff_t centre = static_cast<ptrdiff_t>(im.marge + indice);
-    int16_t lignes[3 * 5 * 8];
+#ifdef CORRELATION_X86
+    const __m128i cinq = _mm_setr_epi16(-1, -1, -1, -1, -1, 0, 0, 0);  // columns -2..2
+#endif
     for (int c = 0; c < 3; ++c) {
         const int16_t* p = canal[c].data() + centre;
+        for (int dy = -2; dy <= 2; ++dy) {
+            int16_t* o = f + c * 40 + (dy + 2) * 8;
 #ifdef CORRELATION_X86
-        const __m128i v = _mm_set1_epi16(p[0]);
-        for (int dy = -2; dy <= 2; ++dy)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(lignes + c * 40 + (dy + 2) * 8),
-                             _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + dy * w - 2)), v));
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + dy * w - 2));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_and_si128(_mm_sub_epi16(v, _mm_set1_epi16(p[0])), cinq));
 #else
-        for (int dy = -2; dy <= 2; ++dy)
-            for (int dx = -2; dx < 6; ++dx) lignes[c * 40 + (dy + 2) * 8 + dx + 2] = static_cast<int16_t>(p[dy * w + dx] - p[0]);
+            for (int dx = -2; dx <= 2; ++dx) o[dx + 2] = static_cast<int16_t>(p[dy * w + dx] - p[0]);
+            o[5] = o[6] = o[7] = 0;
 #endif
-    }
-    for (int u = 0; u < UTILES; ++u) a[u] = lignes[PLACES.p[u]];
-}
-
-// The search runs in stages over the term pairs [0,8), [8,16), [16,24),
-// [24,36) (the outer ring three times, then the inner ring); after each but
-// the last, blocks that cannot beat the seed are dropped. These stages
-// dropped the most work on real photographs.
-constexpr int ETAPES = 4;
-constexpr int FINS[ETAPES + 1] = {0, 8, 16, 24, PAIRES};
-
-// Squared norms of the terms of the first FINS[s + 1] pairs, for each stage s.
-void normes_partielles(const int16_t* a, int32_t normes[ETAPES]) {
-    int32_t somme = 0;
-    for (int s = 0; s < ETAPES; ++s) {
-        for (int t = 2 * FINS[s]; t < 2 * FINS[s + 1]; ++t) somme += static_cast<int32_t>(a[t]) * a[t];
-        normes[s] = somme;
-    }
-}
-
-int32_t paire(int16_t bas, int16_t haut) {
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(bas)) |
-                                (static_cast<uint32_t>(static_cast<uint16_t>(haut)) << 16));
-}
-
-// Copies candidates k0..k0+7 of the term-by-term rows (`pas` apart) into
-// fenetres, candidate by candidate (UTILES values each): 8x8 transposes.
-void transposer_8(const int16_t* termes, size_t pas, int k0, int16_t* fenetres) {
-    for (int u0 = 0; u0 < UTILES; u0 += 8) {
-#ifdef CORRELATION_X86
-        __m128i r[8];
-        for (int i = 0; i < 8; ++i)
-            r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(termes + static_cast<size_t>(u0 + i) * pas + k0));
-        __m128i a[8], b[8];
-        for (int i = 0; i < 4; ++i) {
-            a[2 * i] = _mm_unpacklo_epi16(r[2 * i], r[2 * i + 1]);
-            a[2 * i + 1] = _mm_unpackhi_epi16(r[2 * i], r[2 * i + 1]);
         }
-        for (int i = 0; i < 2; ++i)
-            for (int j = 0; j < 2; ++j) {
-                b[4 * i + 2 * j] = _mm_unpacklo_epi32(a[4 * i + j], a[4 * i + j + 2]);
-                b[4 * i + 2 * j + 1] = _mm_unpackhi_epi32(a[4 * i + j], a[4 * i + j + 2]);
-            }
-        for (int i = 0; i < 4; ++i) {
-            // b[i] holds candidates of rows 0..3, b[i + 4] those of rows 4..7
-            const __m128i bas = _mm_unpacklo_epi64(b[i], b[i + 4]), haut = _mm_unpackhi_epi64(b[i], b[i + 4]);
-            const int k = 2 * i;
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(fenetres + static_cast<size_t>(k0 + k) * UTILES + u0), bas);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(fenetres + static_cast<size_t>(k0 + k + 1) * UTILES + u0), haut);
-        }
-#else
-        for (int k = k0; k < k0 + 8; ++k)
-            for (int u = u0; u < u0 + 8; ++u) fenetres[static_cast<size_t>(k) * UTILES + u] = termes[static_cast<size_t>(u) * pas + k];
-#endif
+    }
+    std::fill(f + 120, f + FENETRE, int16_t{0});
+}
+
+// The four coordinates of a window with squared norm n and sums s1 (all
+// terms), s2 (terms times their column offset) and s3 (times their row
+// offset): |u1|^2 = 72, |u2|^2 = |u3|^2 = 3 x 50.
+void coordonnees(int64_t n, int64_t s1, int64_t s2, int64_t s3, float x[4]) {
+    const double c1 = static_cast<double>(s1) / std::sqrt(72.0);
+    const double c2 = static_cast<double>(s2) / std::sqrt(150.0);
+    const double c3 = static_cast<double>(s3) / std::sqrt(150.0);
+    const double reste = static_cast<double>(n) - c1 * c1 - c2 * c2 - c3 * c3;
+    x[0] = static_cast<float>(c1);
+    x[1] = static_cast<float>(c2);
+    x[2] = static_cast<float>(c3);
+    x[3] = static_cast<float>(std::sqrt(std::max(0.0, reste)));
+}
+
+// The windows' squared norms and sums of one image row, for every column,
+// from box sums over the 5x5 neighbourhoods: with P the 25 elements of a
+// window and P0 its centre, per channel,
+//   sum (P - P0)^2 = sum P^2 - 2 P0 sum P + 25 P0^2,   sum (P - P0) = sum P - 25 P0,
+//   sum dx (P - P0) = sum dx P,                          sum dy (P - P0) = sum dy P.
+// The elements are those the windows read, clamped the same way.
+// Sums over the 5 rows r[0..4] of P, P^2 and dy P, for n columns.
+void sommes_verticales(const int16_t* __restrict r0, const int16_t* __restrict r1, const int16_t* __restrict r2,
+                       const int16_t* __restrict r3, const int16_t* __restrict r4, size_t n, int32_t* __restrict a,
+                       int32_t* __restrict b, int32_t* __restrict e) {
+    for (size_t i = 0; i < n; ++i) {
+        const int32_t p0 = r0[i], p1 = r1[i], p2 = r2[i], p3 = r3[i], p4 = r4[i];
+        a[i] = p0 + p1 + p2 + p3 + p4;
+        b[i] = p0 * p0 + p1 * p1 + p2 * p2 + p3 * p3 + p4 * p4;
+        e[i] = 2 * (p4 - p0) + (p3 - p1);
     }
 }
 
-// Interleaves the windows of 16 candidates (UTILES values each) into a
-// block: term pair t of candidate k at bloc[t * BLOC + k], the first term in
-// the low half. On x86 two consecutive int16 already form that int32.
-void remplir_bloc(const int16_t* const sources[BLOC], int32_t* bloc) {
-#ifdef CORRELATION_X86
-    for (int k0 = 0; k0 < BLOC; k0 += 4)
-        for (int t0 = 0; t0 < PAIRES; t0 += 4) {
-            __m128i r[4];
-            for (int i = 0; i < 4; ++i) r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sources[k0 + i] + 2 * t0));
-            const __m128i a0 = _mm_unpacklo_epi32(r[0], r[1]), a1 = _mm_unpacklo_epi32(r[2], r[3]);
-            const __m128i a2 = _mm_unpackhi_epi32(r[0], r[1]), a3 = _mm_unpackhi_epi32(r[2], r[3]);
-            const __m128i c[4] = {_mm_unpacklo_epi64(a0, a1), _mm_unpackhi_epi64(a0, a1), _mm_unpacklo_epi64(a2, a3),
-                                  _mm_unpackhi_epi64(a2, a3)};
-            for (int j = 0; j < 4; ++j) _mm_storeu_si128(reinterpret_cast<__m128i*>(bloc + (t0 + j) * BLOC + k0), c[j]);
-        }
-#else
-    for (int k = 0; k < BLOC; ++k)
-        for (int t = 0; t < PAIRES; ++t) bloc[t * BLOC + k] = paire(sources[k][2 * t], sources[k][2 * t + 1]);
-#endif
+// The window sums of one channel for w columns, from the vertical sums of
+// columns -2 .. w+1, added to the sums of the channels before (`garder` 1)
+// or replacing them (0). Per channel every sum fits in 32 bits (25 x 255^2).
+void sommes_horizontales(const int32_t* __restrict a, const int32_t* __restrict b, const int32_t* __restrict e,
+                         const int16_t* __restrict centres, size_t w, int32_t garder, int32_t* __restrict n,
+                         int32_t* __restrict t1, int32_t* __restrict t2, int32_t* __restrict t3) {
+    for (size_t x = 0; x < w; ++x) {
+        const int32_t somme = a[x] + a[x + 1] + a[x + 2] + a[x + 3] + a[x + 4];
+        const int32_t carres = b[x] + b[x + 1] + b[x + 2] + b[x + 3] + b[x + 4];
+        const int32_t p0 = centres[x];
+        n[x] = garder * n[x] + (carres - 2 * p0 * somme + 25 * p0 * p0);
+        t1[x] = garder * t1[x] + (somme - 25 * p0);
+        t2[x] = garder * t2[x] + (2 * (a[x + 4] - a[x]) + (a[x + 3] - a[x + 1]));
+        t3[x] = garder * t3[x] + (e[x] + e[x + 1] + e[x + 2] + e[x + 3] + e[x + 4]);
+    }
 }
 
-// Per-thread scratch space: the candidate windows of a row in blocks, their
-// partial norms, and the dot products of one query against them.
-//
-// The candidates are stored in increasing order of their window norm. By
-// Cauchy-Schwarz a.b <= |a| |b|, so a pair costs at least (|a| - |b|)^2:
-// once some candidate costs C, only candidates whose norm lies between
-// (|a| - sqrt C)^2 and (|a| + sqrt C)^2 can cost C or less, and in norm
-// order they form one run of blocks, found from a table of the row before
-// any dot product.
+struct Sommes {
+    std::vector<int32_t> v1, v2, vy;  // vertical sums of P, P^2, dy P over the 5 rows
+    std::vector<int32_t> norme, s1, s2, s3;
+
+    void calculer(const std::vector<int16_t>* canal, const Images& im, size_t ligne) {
+        const size_t w = static_cast<size_t>(im.largeur);
+        v1.resize(w + 4);
+        v2.resize(w + 4);
+        vy.resize(w + 4);
+        norme.resize(w);
+        s1.resize(w);
+        s2.resize(w);
+        s3.resize(w);
+        const ptrdiff_t pas = im.largeur;
+        for (int c = 0; c < 3; ++c) {
+            // Columns -2 .. w+1 of the row (linear neighbours at the ends).
+            const int16_t* p = canal[c].data() + im.marge + ligne - 2;
+            sommes_verticales(p - 2 * pas, p - pas, p, p + pas, p + 2 * pas, w + 4, v1.data(), v2.data(), vy.data());
+            sommes_horizontales(v1.data(), v2.data(), vy.data(), p + 2, w, c > 0, norme.data(), s1.data(), s2.data(),
+                                s3.data());
+        }
+    }
+};
+
+// Per-thread scratch space: the candidate windows of a row with their norms
+// and coordinates, the candidates in order of their first coordinate, and
+// the current query.
 struct Atelier {
-    std::vector<int32_t> blocs, produits, colonnes, meilleurs;
-    std::vector<int32_t> normes[ETAPES];  // partial norms, in norm order
-    std::vector<int32_t> brutes[ETAPES];  // the same in candidate order
-    std::vector<int> liste;
-    std::vector<int32_t> minima_blocs;
-    std::vector<int16_t> termes;  // term by term, candidate by candidate
-    static constexpr int CHIFFRE = 12, BASE = 1 << CHIFFRE;  // two digits of the radix sort
-    std::vector<int32_t> cles;
-    int effectifs[BASE];
-    std::vector<int32_t> origine;  // position in norm order -> candidate
-    std::vector<int32_t> rang;     // candidate -> position in norm order
-    // par_racine[r]: first position of the norm order whose norm is r^2 or
-    // more; byte channels keep every norm below 2165^2.
-    static constexpr int RACINES = 2166;
-    std::vector<int32_t> par_racine = std::vector<int32_t>(RACINES);
-    std::vector<int16_t> fenetres; // the 72 terms of each candidate
-    int nombre = 0;                // candidates stored
-    int32_t requete[PAIRES];
-    int32_t normes_requete[ETAPES];
-    double racine_requete = 0;
-    int16_t a[UTILES];
+    std::vector<int32_t> colonnes, meilleurs;
+    Sommes sommes_candidats, sommes_requetes;
+    // In order of the first coordinate: FENETRE values and the norm of each
+    // candidate, and the place of each candidate in that order.
+    std::vector<int16_t> fenetres;
+    std::vector<int32_t> normes, rang;
+    // In order of the first coordinate, with PROCHES places of padding on
+    // both sides that no query can come near.
+    std::vector<float> x[4];
+    std::vector<int32_t> origine;  // place -> candidate
+    std::vector<int32_t> ordre, trie, cles;
+    int nombre = 0;
+    alignas(64) int16_t a[FENETRE];
+    int32_t norme_a = 0;
+    float q[4];
     Comptes comptes;
 
     void dimensionner(int largeur) {
-        const size_t places = (static_cast<size_t>(largeur) + BLOC - 1) / BLOC * BLOC;
-        blocs.resize(places * PAIRES);
-        for (auto& n : normes) n.resize(places);
-        for (auto& n : brutes) n.resize(places);
-        produits.resize(places);
-        liste.resize(places / BLOC);
-        minima_blocs.resize(places / BLOC);
-        colonnes.resize(static_cast<size_t>(largeur));
-        meilleurs.resize(static_cast<size_t>(largeur));
-        cles.resize(static_cast<size_t>(largeur));
-        origine.resize(places);
-        rang.resize(static_cast<size_t>(largeur));
-        fenetres.resize(places * UTILES);
+        const size_t n = static_cast<size_t>(largeur);
+        colonnes.resize(n);
+        meilleurs.resize(n);
+        fenetres.resize(n * FENETRE);
+        normes.resize(n);
+        rang.resize(n);
+        for (auto& v : x) v.resize(n + 3 * PROCHES);
+        origine.resize(n + 3 * PROCHES);
+        ordre.resize(n);
+        trie.resize(n);
+        cles.resize(n);
     }
-    int nombre_blocs() const { return (nombre + BLOC - 1) / BLOC; }
+
+    // The first coordinate grows with the sum of the terms, |sum| <= 72 x
+    // 255: the candidates are sorted on that sum, and a table gives the
+    // group of each range of sums.
+    static constexpr int CLE_DECALAGE = 72 * 255, CLE_PAS = 6, CLE_GROUPES = (2 * CLE_DECALAGE >> CLE_PAS) + 1;
+    std::vector<int32_t> groupe_de = std::vector<int32_t>(CLE_GROUPES);
+    int32_t cle_requete = 0;
 
     // Stores the windows of the row starting at linear index `ligne` as the
-    // candidates: the columns listed in `choix` (`nombre` of them), or all
-    // `nombre` columns in order when `choix` is null. Candidates keep their
-    // index in that list; only the blocks follow the norm order.
+    // candidates: the columns listed in `choix` (`n` of them), or all `n`
+    // columns in order when `choix` is null. Candidates keep their index in
+    // that list.
     void ranger(const std::vector<int16_t>* canal, const Images& im, size_t ligne, const int32_t* choix, int n) {
         nombre = n;
-        const int places = nombre_blocs() * BLOC;
-        const size_t pas = static_cast<size_t>(places);
-        termes.resize(static_cast<size_t>(UTILES) * pas);
-        const ptrdiff_t w = im.largeur;
-        // Term by term over the candidates, so that the loops run over
-        // contiguous memory.
-        for (int u = 0; u < UTILES; ++u) {
-            const Terme& t = ORDRE.t[u];
-            const int16_t* centres = canal[t.canal].data() + im.marge + ligne;
-            const int16_t* voisins = centres + t.dy * w + t.dx;
-            int16_t* v = termes.data() + static_cast<size_t>(u) * pas;
-            if (choix)
-                for (int k = 0; k < n; ++k) v[k] = static_cast<int16_t>(voisins[choix[k]] - centres[choix[k]]);
-            else
-                for (int k = 0; k < n; ++k) v[k] = static_cast<int16_t>(voisins[k] - centres[k]);
-        }
-        int32_t* somme = produits.data();  // free until the first query
-        std::fill(somme, somme + n, 0);
-        for (int s = 0; s < ETAPES; ++s) {
-            for (int t = 2 * FINS[s]; t < 2 * FINS[s + 1]; ++t) {
-                const int16_t* v = termes.data() + static_cast<size_t>(t) * pas;
-                for (int k = 0; k < n; ++k) somme[k] += v[k] * v[k];
-            }
-            std::copy(somme, somme + n, brutes[s].begin());
-        }
-        // Norm order, ties in candidate order: a stable radix sort on the
-        // norms, which stay below 2^23 (72 terms of at most 255^2).
-        const int32_t* complete = brutes[ETAPES - 1].data();
+        sommes_candidats.calculer(canal, im, ligne);
+        const Sommes& s = sommes_candidats;
+        // A stable radix sort on the sums, ties in candidate order.
+        constexpr int DECALAGE = CLE_DECALAGE;
         int32_t* tampon = cles.data();
-        for (int k = 0; k < n; ++k) origine[static_cast<size_t>(k)] = k;
-        for (int passe = 0; passe < 2; ++passe) {  // origine -> tampon -> origine
-            const int decalage = passe * CHIFFRE;
-            const int32_t* source = passe == 0 ? origine.data() : tampon;
-            int32_t* dest = passe == 0 ? tampon : origine.data();
-            std::fill(std::begin(effectifs), std::end(effectifs), 0);
-            for (int k = 0; k < n; ++k) ++effectifs[(complete[source[k]] >> decalage) & (BASE - 1)];
-            int debut = 0;
-            for (int& e : effectifs) {
-                const int c = e;
-                e = debut;
+        for (int k = 0; k < n; ++k) {
+            const size_t colonne = choix ? static_cast<size_t>(choix[k]) : static_cast<size_t>(k);
+            tampon[k] = static_cast<int32_t>(s.s1[colonne]) + DECALAGE;
+            ordre[static_cast<size_t>(k)] = k;
+        }
+        for (int passe = 0; passe < 2; ++passe) {  // ordre -> trie -> ordre
+            const int decalage = 8 * passe;
+            const int32_t* source = passe == 0 ? ordre.data() : trie.data();
+            int32_t* dest = passe == 0 ? trie.data() : ordre.data();
+            int effectifs[256] = {};
+            for (int k = 0; k < n; ++k) ++effectifs[(tampon[source[k]] >> decalage) & 255];
+            for (int i = 0, debut = 0; i < 256; ++i) {
+                const int c = effectifs[i];
+                effectifs[i] = debut;
                 debut += c;
             }
-            for (int k = 0; k < n; ++k) dest[effectifs[(complete[source[k]] >> decalage) & (BASE - 1)]++] = source[k];
+            for (int k = 0; k < n; ++k) dest[effectifs[(tampon[source[k]] >> decalage) & 255]++] = source[k];
         }
-        for (int p = 0; p < n; ++p) rang[static_cast<size_t>(origine[static_cast<size_t>(p)])] = p;
-        for (int r = 0, p = 0; r < RACINES; ++r) {
-            while (p < n && complete[origine[static_cast<size_t>(p)]] < r * r) ++p;
-            par_racine[static_cast<size_t>(r)] = p;
+        // Padding far from any query: its tests always fail.
+        constexpr float LOIN = 1e30f;
+        for (auto& v : x) {
+            std::fill(v.begin(), v.begin() + PROCHES, LOIN);
+            std::fill(v.begin() + PROCHES + n, v.begin() + n + 3 * PROCHES, LOIN);
         }
-        for (int s = 0; s < ETAPES; ++s) {
-            int32_t* dest = normes[s].data();
-            const int32_t* source = brutes[s].data();
-            for (int p = 0; p < n; ++p) dest[p] = source[origine[static_cast<size_t>(p)]];
-            std::fill(dest + n, dest + places, NORME_VIDE);  // never the best
+        // Windows, norms and coordinates in that order: a query's nearest
+        // candidates lie together in memory.
+        float xs[4];
+        for (int place = 0; place < n; ++place) {
+            const int k = ordre[static_cast<size_t>(place)];
+            const size_t colonne = choix ? static_cast<size_t>(choix[k]) : static_cast<size_t>(k);
+            fenetre(canal, im, ligne + colonne, fenetres.data() + static_cast<size_t>(place) * FENETRE);
+            normes[static_cast<size_t>(place)] = s.norme[colonne];
+            coordonnees(s.norme[colonne], s.s1[colonne], s.s2[colonne], s.s3[colonne], xs);
+            for (int i = 0; i < 4; ++i) x[i][static_cast<size_t>(place + PROCHES)] = xs[i];
+            origine[static_cast<size_t>(place + PROCHES)] = k;
+            rang[static_cast<size_t>(k)] = place;
         }
-        // Candidate by candidate, then the blocks in norm order.
-        for (int k0 = 0; k0 < n; k0 += 8) transposer_8(termes.data(), pas, k0, fenetres.data());
-        static constexpr int16_t VIDE[UTILES] = {};
-        for (int b = 0; b < places / BLOC; ++b) {
-            const int16_t* sources[BLOC];
-            for (int k = 0; k < BLOC; ++k) {
-                const int p = b * BLOC + k;
-                sources[k] = p < n ? fenetres.data() + static_cast<size_t>(origine[static_cast<size_t>(p)]) * UTILES : VIDE;
-            }
-            remplir_bloc(sources, blocs.data() + static_cast<size_t>(b) * PAIRES * BLOC);
+        for (int i = 0; i < PROCHES; ++i) x[0][static_cast<size_t>(i)] = -LOIN;
+        // For each range of 2^CLE_PAS sums, the start of the group holding
+        // its first candidate in order (past the last group when none).
+        int place = 0;
+        for (int b = 0; b < CLE_GROUPES; ++b) {
+            while (place < n && tampon[ordre[static_cast<size_t>(place)]] < (b << CLE_PAS)) ++place;
+            groupe_de[static_cast<size_t>(b)] = place - place % PROCHES;
         }
     }
-    // Makes the window at `indice` the query.
-    void interroger(const std::vector<int16_t>* canal, const Images& im, size_t indice) {
+
+    // The sums of the query windows' row (the other image, same row).
+    void preparer_requetes(const std::vector<int16_t>* canal, const Images& im, size_t ligne) {
+        sommes_requetes.calculer(canal, im, ligne);
+    }
+
+    // Makes the window at `indice` (column `colonne` of the row of the last
+    // preparer_requetes) the query.
+    void interroger(const std::vector<int16_t>* canal, const Images& im, size_t indice, size_t colonne) {
         fenetre(canal, im, indice, a);
-        normes_partielles(a, normes_requete);
-        racine_requete = std::sqrt(static_cast<double>(normes_requete[ETAPES - 1]));
-        for (int t = 0; t < PAIRES; ++t) requete[t] = paire(a[2 * t], a[2 * t + 1]);
+        const Sommes& s = sommes_requetes;
+        norme_a = static_cast<int32_t>(s.norme[colonne]);
+        cle_requete = s.s1[colonne];
+        coordonnees(s.norme[colonne], s.s1[colonne], s.s2[colonne], s.s3[colonne], q);
     }
-    // Full cost of the candidate at position p of the norm order.
-    int32_t cout_de(int p) const {
-        const int16_t* f = fenetres.data() + static_cast<size_t>(origine[static_cast<size_t>(p)]) * UTILES;
-        int32_t produit = 0;
-        for (int u = 0; u < UTILES; ++u) produit += a[u] * f[u];
-        return normes_requete[ETAPES - 1] + normes[ETAPES - 1][static_cast<size_t>(p)] - 2 * produit;
+
+    // Full cost of the candidate at `place` for the current query.
+    int32_t cout_place(const Noyau& noyau, int place) const {
+        return norme_a + normes[static_cast<size_t>(place)] -
+               2 * noyau.produit(a, fenetres.data() + static_cast<size_t>(place) * FENETRE);
     }
-    // Positions [debut, fin) of the norm order outside which every
-    // candidate costs more than `seuil`: the run of norms between
-    // (|a| - sqrt seuil)^2 and (|a| + sqrt seuil)^2, widened to whole square
-    // roots, so that the rounding of the square roots never leaves out a
-    // candidate that may cost `seuil` or less.
-    void plage(int32_t seuil, int& debut, int& fin) const {
-        const double r = std::sqrt(static_cast<double>(seuil));
-        const double bas = racine_requete - r - 1e-6, haut = racine_requete + r + 1e-6;
-        const int r_bas = bas <= 0 ? 0 : std::min(RACINES - 1, static_cast<int>(bas));
-        const int r_haut = std::min(RACINES - 1, static_cast<int>(haut) + 1);
-        debut = par_racine[static_cast<size_t>(r_bas)];
-        fin = par_racine[static_cast<size_t>(r_haut)];
-    }
+    int32_t cout_candidat(const Noyau& noyau, int k) const { return cout_place(noyau, rang[static_cast<size_t>(k)]); }
 
     // Candidate of lowest cost for the current query, the leftmost among
-    // equal costs, and its cost. A seed candidate's cost C bounds the
-    // search: blocks outside the norm run of C are never computed, and a
-    // block whose partial costs all exceed C holds neither the best nor a
-    // tie. The seed is the best of `graine`, `autre` (if not negative) and
-    // the candidate of lowest cost over the first stage.
-    int meilleur(Noyau noyau, int graine, int autre, int32_t& cout) {
-        int32_t seuil = cout_de(rang[static_cast<size_t>(graine)]);
-        if (autre >= 0) seuil = std::min(seuil, cout_de(rang[static_cast<size_t>(autre)]));
-        int debut, fin;
-        plage(seuil, debut, fin);
-        int b0 = debut / BLOC, b1 = (fin + BLOC - 1) / BLOC;
-        int vivants = b1 - b0;
-        for (int i = 0; i < vivants; ++i) liste[static_cast<size_t>(i)] = b0 + i;
+    // equal costs, and its cost; `graine` (a candidate) and `autre` (one,
+    // or -1) are tried first, to bound the search from the start.
+    int meilleur(const Noyau& noyau, int graine, int autre, int32_t& cout) {
+        int choisi = graine;
+        cout = cout_candidat(noyau, graine);
+        if (autre >= 0 && autre != graine) {
+            const int32_t c = cout_candidat(noyau, autre);
+            if (c < cout || (c == cout && autre < choisi)) {
+                choisi = autre;
+                cout = c;
+            }
+        }
         ++comptes.requetes;
         comptes.candidats += nombre;
-        comptes.premiere_etape += vivants * BLOC;
-        int32_t* minima = minima_blocs.data();
-        if (vivants > 0) {
-            noyau(Etape{requete, blocs.data(), FINS[0], FINS[1], normes[0].data(), normes_requete[0], 0, false, minima},
-                  liste.data(), vivants, produits.data());
-            const int32_t second = cout_de(premier_plus_bas(0, vivants));
-            if (second < seuil) {
-                seuil = second;
-                plage(seuil, debut, fin);
-            }
-        }
-        comptes.hors_plage += nombre - (fin - debut);
-        // Blocks outside the new run, or whose first-stage costs all exceed
-        // the bound, are dropped.
-        const int c0 = debut / BLOC, c1 = (fin + BLOC - 1) / BLOC;
-        vivants = 0;
-        for (int b = c0; b < c1; ++b) {
-            liste[static_cast<size_t>(vivants)] = b;
-            vivants += minima[b] <= seuil;
-        }
-        for (int s = 1; s < ETAPES; ++s)
-            vivants = noyau(Etape{requete, blocs.data(), FINS[s], FINS[s + 1], normes[s].data(), normes_requete[s],
-                                  seuil, true, nullptr},
-                            liste.data(), vivants, produits.data());
-        comptes.complets += vivants * BLOC;
-        // Every candidate of cost `seuil` or less is in a kept block, whose
-        // dot products are complete.
-        int choisi = -1;
-        cout = seuil;
-        for (int i = 0; i < vivants; ++i) {
-            const int b = liste[static_cast<size_t>(i)];
-            for (int p = b * BLOC; p < b * BLOC + BLOC && p < nombre; ++p) {
-                const int32_t c = na_plus(ETAPES - 1, p);
-                const int k = origine[static_cast<size_t>(p)];
-                if (c < cout || (c == cout && (choisi < 0 || k < choisi))) {
-                    cout = c;
+        comptes.complets += autre >= 0 ? 2 : 1;
+        // The bound in single precision, widened well past its rounding
+        // errors (far below 1 for these magnitudes) so that it never leaves
+        // out a candidate that costs `cout` or less.
+        auto seuil_de = [](int32_t c) { return static_cast<float>(c) * (1.0f + 0x1p-10f) + 16.0f; };
+        float seuil = seuil_de(cout);
+        // The group of the query's place in the order of the first
+        // coordinate, from the table of the row.
+        const float* premiere = x[0].data();
+        const int debut = PROCHES + groupe_de[static_cast<size_t>((cle_requete + CLE_DECALAGE) >> CLE_PAS)];
+        long long testes = 0;
+        auto examiner = [&](int place) {
+            uint32_t masque = noyau.proches(x[0].data() + place, x[1].data() + place, x[2].data() + place,
+                                            x[3].data() + place, q, seuil);
+            testes += PROCHES;
+            while (masque) {
+                const int i = __builtin_ctz(masque);
+                masque &= masque - 1;
+                const int k = origine[static_cast<size_t>(place + i)];
+                const int32_t c = cout_place(noyau, place + i - PROCHES);
+                ++comptes.complets;
+                if (c < cout || (c == cout && k < choisi)) {
                     choisi = k;
+                    cout = c;
+                    seuil = seuil_de(cout);
                 }
             }
+        };
+        // Outward from the query's place; a group whose first coordinate is
+        // already too far in its direction ends that direction.
+        for (int place = debut; place < PROCHES + nombre; place += PROCHES) {
+            if (premiere[place] - q[0] > 0 && (premiere[place] - q[0]) * (premiere[place] - q[0]) > seuil) break;
+            examiner(place);
         }
+        for (int place = debut - PROCHES; place >= PROCHES; place -= PROCHES) {
+            const float e = q[0] - premiere[place + PROCHES - 1];
+            if (e > 0 && e * e > seuil) break;
+            examiner(place);
+        }
+        comptes.premiere_etape += testes;
+        comptes.hors_plage += nombre - std::min<long long>(testes, nombre);
         return choisi;
     }
-
-    // Cost of the candidate at position p over the stages up to s, from its dot product.
-    int32_t na_plus(int s, int p) const {
-        return normes_requete[s] + normes[s][static_cast<size_t>(p)] - 2 * produits[static_cast<size_t>(p)];
-    }
-    // Position of a candidate of the lowest cost over the stages up to s,
-    // among the `vivants` blocks of the list, whose minima are up to date.
-    int premier_plus_bas(int s, int vivants) const {
-        int32_t plus_bas = NORME_VIDE;
-        int premier = liste[0];
-        for (int i = 0; i < vivants; ++i) {
-            const int b = liste[static_cast<size_t>(i)];
-            const int32_t m = minima_blocs[static_cast<size_t>(b)];
-            premier = m < plus_bas ? b : premier;
-            plus_bas = std::min(m, plus_bas);
-        }
-        int p = premier * BLOC;
-        while (na_plus(s, p) != plus_bas) ++p;
-        return p;
-    }
 };
+
+}  // namespace
+
+namespace {
 
 // ---------------------------------------------------------------- general path
 
@@ -560,6 +478,7 @@ void ligne_aller(const Travail& t, int y, Atelier& at) {
     }
 
     at.ranger(t.images->d, *t.images, ligne, at.colonnes.data(), nombre);
+    at.preparer_requetes(t.images->g, *t.images, ligne);
     // Candidate index of each column, -1 for a column that is no candidate.
     int32_t* indice = at.meilleurs.data();
     std::fill(indice, indice + w, -1);
@@ -569,14 +488,14 @@ void ligne_aller(const Travail& t, int y, Atelier& at) {
     int graine = 0, x_precedent = 0;
     for (int x = 0; x < w; ++x) {
         if (t.contours_g[ligne + x] != 0) continue;
-        at.interroger(t.images->g, *t.images, ligne + x);
+        at.interroger(t.images->g, *t.images, ligne + static_cast<size_t>(x), static_cast<size_t>(x));
         const int j = at.colonnes[static_cast<size_t>(graine)] + x - x_precedent;
         const int autre = j < w ? indice[j] : -1;
         int32_t cout;
         const int k = at.meilleur(t.noyau, graine, autre, cout);
         graine = k;
         x_precedent = x;
-        d[x] = accepter(*t.canaux, ligne, x, at.colonnes[k], static_cast<unsigned long long>(cout));
+        d[x] = accepter(*t.canaux, ligne, x, at.colonnes[static_cast<size_t>(k)], static_cast<unsigned long long>(cout));
     }
 }
 
@@ -592,6 +511,7 @@ void ligne_retour(const Travail& t, int y, Atelier& at) {
     std::fill(at.meilleurs.begin(), at.meilleurs.begin() + w, -1);
     if (t.images) {
         at.ranger(t.images->g, *t.images, ligne, nullptr, w);
+        at.preparer_requetes(t.images->d, *t.images, ligne);
     }
     const size_t n = static_cast<size_t>(w) * static_cast<size_t>(t.hauteur);
     for (int x = 0; x < w; ++x) {
@@ -606,7 +526,7 @@ void ligne_retour(const Travail& t, int y, Atelier& at) {
             const size_t q = ligne + static_cast<size_t>(xp);
             if (t.images) {
                 // A consistent match finds its own left column: start there.
-                at.interroger(t.images->d, *t.images, q);
+                at.interroger(t.images->d, *t.images, q, static_cast<size_t>(xp));
                 int32_t cout;
                 meilleur_j = at.meilleur(t.noyau, x, -1, cout);
             } else {

@@ -32,9 +32,9 @@ struct Canaux {
 enum class Chemin { automatique, scalaire, sse2, avx2, avx512 };
 
 // Work of the search, summed over the queries of a pass (byte channels
-// only): how many queries, how many candidates they had, how many the window-norm bound
-// left out before any dot product, and how many reached the first stage and
-// the whole dot product.
+// only): how many queries, how many candidates they had, how many lay
+// outside the band of the first coordinate, how many were tested against
+// the four-coordinate bound, and how many exact costs were computed.
 struct Comptes {
     long long requetes = 0;
     long long candidats = 0;

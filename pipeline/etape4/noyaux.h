@@ -1,39 +1,27 @@
-// Dot-product kernels of the step 4 search, one per instruction set. The
-// candidate windows of a row are stored in blocks of BLOC, interleaved so that
-// one 32-bit lane holds two consecutive terms of one candidate: a multiply-add
-// of a broadcast term pair of the query against a block row gives BLOC partial
-// dot products at once, with no horizontal sum. Every path computes the same
-// integers.
+// Kernels of the step 4 search, one set per instruction set; every set
+// computes the same integers and the same masks.
 #pragma once
 
 #include "correlation.h"
 
 #include <cstdint>
 
-constexpr int UTILES = 72;  // 3 channels x 24 offsets
-constexpr int PAIRES = UTILES / 2;
-constexpr int BLOC = 16;                 // candidates per block
-constexpr int32_t NORME_VIDE = 1 << 30;  // pads a block: never the best
+// A centred window as the search stores it: for each channel (red, green,
+// blue) and each row dy = -2..2, the 8 elements of columns -2..5 around the
+// centre minus the centre, then 8 zeros; the 3 columns past +2 are set to 0,
+// as is the centre itself, so the 72 terms of the window are the only
+// nonzero values.
+constexpr int FENETRE = 128;
+constexpr int PROCHES = 16;  // candidates tested at once
 
-// One stage of the search over the listed blocks: adds to produits[k] the
-// products of the query's term pairs t0..t1-1 with candidate k (starting from
-// 0 when t0 = 0), and takes each block's lowest cost over the terms seen so
-// far, norme + normes[k] - 2*produits[k]. That partial cost never exceeds the
-// full one, so with `filtrer` a block whose lowest partial cost is above
-// `seuil` cannot hold the best candidate and is dropped. Returns the number
-// of blocks kept, compacted at the front of `liste`.
-struct Etape {
-    const int32_t* requete;  // 36 term pairs, two 16-bit values per int32
-    const int32_t* blocs;
-    int t0, t1;
-    const int32_t* normes;  // partial norms of the candidates
-    int32_t norme;          // partial norm of the query
-    int32_t seuil;
-    bool filtrer;
-    int32_t* minima;  // lowest partial cost of each block, or null
+struct Noyau {
+    // The dot product of two windows.
+    int32_t (*produit)(const int16_t* a, const int16_t* b);
+    // Bit i set when (q[0] - x0[i])^2 + ... + (q[3] - x3[i])^2 <= seuil, for
+    // the PROCHES points i of the four coordinate arrays.
+    uint32_t (*proches)(const float* x0, const float* x1, const float* x2, const float* x3, const float* q,
+                        float seuil);
 };
 
-using Noyau = int (*)(const Etape&, int* liste, int nombre, int32_t* produits);
-
-// The kernel of a path; an unavailable path falls back to the next one down.
+// The kernels of a path; an unavailable path falls back to the next one down.
 Noyau noyau_pour(Chemin chemin);

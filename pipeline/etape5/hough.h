@@ -4,6 +4,7 @@
 // line of the current slope through it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -37,8 +38,34 @@ std::vector<double> pentes_grossieres();
 // with g = A truncated to a multiple of 0.05.
 std::vector<double> pentes_fines(double a);
 
+// The pixels with a disparity, grouped by row and disparity: a vote depends
+// on nothing else, so each is computed once per group and counted `nombre`
+// times. Groups come row by row, by increasing disparity within a row.
+struct Groupe {
+    int ligne;
+    int disparite;
+    int nombre;
+};
+std::vector<Groupe> grouper(const int* disparite, int largeur, int hauteur);
+
+void transformee_grossiere(const std::vector<Groupe>& groupes, int largeur, int hauteur, Accumulateur& acc);
+// Only votes whose intercept lies strictly within b +- 35 count. With
+// `cases`, the cells of all the votes of the sweep (pentes_fines(a)) are
+// kept there for toucher_pic, slope by slope: cases[slope * groups + group],
+// -1 for a vote dropped; left empty when they would take more than
+// VOTES_GARDES cells.
+constexpr size_t VOTES_GARDES = size_t{1} << 24;
+void transformee_fine(const std::vector<Groupe>& groupes, int largeur, int hauteur, double a, double b,
+                      Accumulateur& acc, std::vector<int32_t>* cases = nullptr);
+
+// For each group, whether the vote of any of the slopes lands on a nonzero
+// cell of `pics`: from the cells kept by transformee_fine for these slopes
+// when `cases` holds them, else computed again.
+std::vector<bool> toucher_pic(const std::vector<Groupe>& groupes, const std::vector<double>& pentes,
+                              const Accumulateur& pics, const std::vector<int32_t>* cases = nullptr);
+
+// The same from the disparity array.
 void transformee_grossiere(const int* disparite, int largeur, int hauteur, Accumulateur& acc);
-// Only votes whose intercept lies strictly within b +- 35 count.
 void transformee_fine(const int* disparite, int largeur, int hauteur, double a, double b, Accumulateur& acc);
 
 struct Pic {

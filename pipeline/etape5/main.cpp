@@ -45,20 +45,22 @@ int main() try {
     std::printf("                       ETAPE 5\n");
     std::printf("        Trouver les droites\n\n");
     std::printf("Transformee de Hough\n");
+    const std::vector<Groupe> groupes = grouper(disparite.data(), d.largeur, d.hauteur);
     Accumulateur acc, pics;
-    transformee_grossiere(disparite.data(), d.largeur, d.hauteur, acc);
+    transformee_grossiere(groupes, d.largeur, d.hauteur, acc);
 
     std::printf("Recherche des maximums locaux\n");
     const Pic grossier = chercher_pic(acc, pics);
     std::fputs(texte_equation(grossier).c_str(), stdout);
     const double a = pente(grossier), b = ordonnee(grossier);
 
-    transformee_fine(disparite.data(), d.largeur, d.hauteur, a, b, acc);
+    std::vector<int32_t> votes_fins;  // the cells of the fine votes, for the labelling
+    transformee_fine(groupes, d.largeur, d.hauteur, a, b, acc, &votes_fins);
     const Pic fin = chercher_pic(acc, pics);
     marquer_pic(pics, fin.maximum);
 
     std::printf("Correspondance avec image\n");
-    etiqueter(disparite.data(), d.largeur, d.hauteur, pics, a);
+    etiqueter(disparite.data(), d.largeur, d.hauteur, groupes, pics, a, &votes_fins);
     std::printf("Creation de l'image\n");
     Sorties sorties;
     ecrire_image(sorties, CHEMIN_PLAN1, image_plan(disparite.data(), nullptr, d.largeur, d.hauteur, entete));

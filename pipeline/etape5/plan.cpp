@@ -2,6 +2,7 @@
 
 #include "espace.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace {
@@ -16,19 +17,30 @@ void copier(const uint8_t couleur[3], int bgr[3]) {
 
 }  // namespace
 
+void etiqueter(int* disparite, int largeur, int hauteur, const std::vector<Groupe>& groupes,
+               const Accumulateur& pics, double a, const std::vector<int32_t>* cases) {
+    const std::vector<bool> touche = toucher_pic(groupes, pentes_fines(a), pics, cases);
+    // The groups of a row are sorted by disparity: each pixel finds its own.
+    size_t premier = 0;
+    for (int i = 0; i < hauteur; ++i) {
+        size_t fin = premier;
+        while (fin < groupes.size() && groupes[fin].ligne == i) ++fin;
+        int* ligne = disparite + static_cast<size_t>(i) * static_cast<size_t>(largeur);
+        for (int j = 0; j < largeur; ++j) {
+            if (ligne[j] == 0) continue;
+            const auto g = std::lower_bound(groupes.begin() + static_cast<std::ptrdiff_t>(premier),
+                                            groupes.begin() + static_cast<std::ptrdiff_t>(fin), ligne[j],
+                                            [](const Groupe& x, int c) { return x.disparite < c; });
+            // A disparity of -1 (a table edited by hand) reads as a plane label already.
+            if (touche[static_cast<size_t>(g - groupes.begin())]) ligne[j] = PLAN;
+            else if (ligne[j] != PLAN) ligne[j] = HORS_PLAN;
+        }
+        premier = fin;
+    }
+}
+
 void etiqueter(int* disparite, int largeur, int hauteur, const Accumulateur& pics, double a) {
-    const size_t n = static_cast<size_t>(largeur) * static_cast<size_t>(hauteur);
-    const std::vector<int> copie(disparite, disparite + n);
-    for (double s : pentes_fines(a))
-        for (int i = 0; i < hauteur; ++i)
-            for (int j = 0; j < largeur; ++j) {
-                const size_t k = static_cast<size_t>(i) * static_cast<size_t>(largeur) + static_cast<size_t>(j);
-                if (copie[k] == 0) continue;
-                const Vote v = voter(i, copie[k], s);
-                if (v.valide && pics.lire(v.theta, v.rho) != 0) disparite[k] = PLAN;
-            }
-    for (size_t k = 0; k < n; ++k)
-        if (disparite[k] != 0 && disparite[k] != PLAN) disparite[k] = HORS_PLAN;
+    etiqueter(disparite, largeur, hauteur, grouper(disparite, largeur, hauteur), pics, a);
 }
 
 std::vector<uint8_t> image_plan(const int* etiquettes, const int* gris, int largeur, int hauteur,

@@ -13,6 +13,10 @@ constexpr int HORS_PLAN = -2;   // pixel with a disparity off the plane
 // Replaces each nonzero disparity by PLAN or HORS_PLAN: PLAN when any slope
 // of the fine sweep around `a` sends its vote into a nonzero peak cell.
 void etiqueter(int* disparite, int largeur, int hauteur, const Accumulateur& pics, double a);
+// The same with the groups of the disparity array (grouper) and the cells
+// of their fine votes when transformee_fine kept them.
+void etiqueter(int* disparite, int largeur, int hauteur, const std::vector<Groupe>& groupes,
+               const Accumulateur& pics, double a, const std::vector<int32_t>* cases = nullptr);
 
 // Labels over white (padding 0), or over the faded left image when `gris`
 // is given (padding 255): plane red, others green.

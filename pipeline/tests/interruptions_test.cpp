@@ -249,7 +249,11 @@ TEST(Interruption, AStartDuringAnotherRunLeavesItsFilesAlone) {
             ecrit = ecrit || f.path().filename().string().ends_with(".tmp");
         if (!ecrit) std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
+    // The files are listed once every thread of the step has stopped.
     kill(pid, SIGSTOP);
+    int arret = 0;
+    EXPECT_EQ(waitpid(pid, &arret, WUNTRACED), pid);
+    EXPECT_TRUE(WIFSTOPPED(arret));
     const std::string pendant = restes(a.racine);
     executer(a.racine, PROG_DISPARITE);
     EXPECT_TRUE(ecrit);

@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <vector>
 
 TEST(ChampEntete, LittleEndianUnsigned) {
     const uint8_t o[3] = {0x0A, 0x01, 0xFF};
@@ -63,6 +65,33 @@ TEST(Table, WritesPercentDLinesAndReadsThemBack) {
     int r[6];
     ASSERT_TRUE(lire_table("tableaux/t.txt", 6, r));
     for (int i = 0; i < 6; ++i) EXPECT_EQ(r[i], v[i]);
+}
+
+// Random values of every size, over several of the writer's blocks,
+// against "%d\n" for each value (after adding 256 to negatives for the byte
+// writer).
+TEST(Table, WritesEveryValueAsPrintfDoes) {
+    Atelier a;
+    std::mt19937 alea(20);
+    std::vector<int> v(150000);
+    const int bornes[] = {9, 99, 999, 1000, 9999, 65535, 2147483647};
+    for (int& x : v) {
+        const int borne = bornes[alea() % 7];
+        x = static_cast<int>(alea() % (static_cast<unsigned>(borne) + 1u));
+        if (alea() % 4 == 0) x = -x;
+    }
+    v[0] = -2147483647 - 1;
+    for (bool octets : {false, true}) {
+        std::string attendu;
+        char nombre[16];
+        for (int x : v) {
+            std::snprintf(nombre, sizeof nombre, "%d\n", octets && x < 0 ? x + 256 : x);
+            attendu += nombre;
+        }
+        ASSERT_TRUE(octets ? ecrire_table_octets("tableaux/t.txt", v.size(), v.data())
+                           : ecrire_table("tableaux/t.txt", v.size(), v.data()));
+        EXPECT_TRUE(a.lire_texte("tableaux/t.txt") == en_mode_texte(attendu)) << "octets " << octets;
+    }
 }
 
 TEST(Table, ReadsLikeScanfAndRefusesShortInput) {

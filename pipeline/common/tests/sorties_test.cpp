@@ -99,6 +99,62 @@ TEST(Sorties, ADirectoryInTheWayReplacesNothing) {
     EXPECT_EQ(manifeste(a.racine), avant);
 }
 
+#ifdef __linux__
+// The set holds a descriptor of each written file until its data is on the
+// disk; every way out of the set lets them all go.
+TEST(Sorties, EveryWayOutLetsTheFilesGo) {
+    auto ouverts = [] {
+        size_t n = 0;
+        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+        return n;
+    };
+    enum Fin { valider, abandonner, lacher, repertoire };
+    for (Fin fin : {valider, abandonner, lacher, repertoire}) {
+        Atelier a;
+        if (fin == repertoire) std::filesystem::create_directory("tableaux/u.txt");
+        const size_t avant = ouverts();
+        {
+            Sorties s;
+            tout_ecrire(s);
+            ASSERT_TRUE(ecrire_table(s, "tableaux/t.txt", 3, VALEURS));  // supersedes the first
+            std::string echec;
+            if (fin == valider || fin == repertoire) {
+                EXPECT_EQ(valider_sorties(s, echec), fin == valider);
+            }
+            if (fin == abandonner) abandonner_sorties(s);
+            if (fin == valider) {
+                EXPECT_EQ(ouverts(), avant);
+            }
+        }
+        EXPECT_EQ(ouverts(), avant) << "way out " << fin;
+    }
+}
+#endif
+
+TEST(Sorties, WritersOnTwoThreadsShareOneSet) {
+    Atelier a;
+    ancien_etat(a);
+    Sorties s;
+    constexpr int PAR_FIL = 20;
+    auto ecrire = [&](const char* prefixe) {
+        for (int k = 0; k < PAR_FIL; ++k) {
+            const int valeur[1] = {k};
+            ASSERT_TRUE(ecrire_table(s, ("tableaux/" + std::string(prefixe) + std::to_string(k) + ".txt").c_str(), 1,
+                                     valeur));
+        }
+    };
+    en_meme_temps([&] { ecrire("a"); }, [&] { ecrire("b"); });
+    EXPECT_EQ(s.fichiers.size(), 2u * PAR_FIL);
+    std::string echec;
+    ASSERT_TRUE(valider_sorties(s, echec));
+    for (const char* prefixe : {"a", "b"})
+        for (int k = 0; k < PAR_FIL; ++k)
+            EXPECT_EQ(a.lire_texte("tableaux/" + std::string(prefixe) + std::to_string(k) + ".txt"),
+                      en_mode_texte(std::to_string(k) + "\n"));
+    EXPECT_EQ(fichiers("tableaux"), 1u + 2u * PAR_FIL);  // the old table stays beside them
+    EXPECT_EQ(fichiers("donnees_images"), 1u);           // the journal is gone
+}
+
 TEST(Sorties, AWriterThatCannotCreateItsFileRecordsNothing) {
     Atelier a;
     Sorties s;

@@ -148,7 +148,9 @@ TEST(Laplacien, Uniform8x8GivesRingsOfContour) {
 
 TEST(Laplacien, SameAsThePlainDefinition) {
     std::mt19937 alea(777);
-    const int tailles[][2] = {{3, 3}, {4, 9}, {16, 16}, {31, 17}};
+    // Small images normalise by division, larger ones (more pixels than the
+    // range of the Laplacian) through a table of the range.
+    const int tailles[][2] = {{3, 3}, {4, 9}, {16, 16}, {31, 17}, {120, 50}, {200, 3}};
     for (const auto& t : tailles) {
         const size_t n = static_cast<size_t>(t[0]) * t[1];
         Image s(n), out(n), brouillon(n);
@@ -276,6 +278,23 @@ TEST(ElargirContours, WhiteImagesAndIsolatedPixelsGiveWhiteTables) {
             EXPECT_EQ(E, Image(n, 255)) << t[0] << "x" << t[1] << " combined";
         }
     }
+}
+
+// Columns 0 and W-1 of the result keep the thin image's values, which only
+// the vertical erosion of type 2 rewrites (a thin image from laplacien is
+// white there; any other value stays as it is). For type 1 the two last
+// erosions then widen a black one into columns 1 and 2.
+TEST(ElargirContours, FirstAndLastColumnsKeepTheThinImagesValues) {
+    const int w = 12, h = 12;
+    Image fins(w * h, 255);
+    fins[5 * w] = 0;
+    fins[6 * w + w - 1] = 7;
+    Image T = fins, E(w * h, -1);
+    elargir_contours(E.data(), T.data(), w, h, 1);
+    Image attendu(w * h, 255);
+    attendu[5 * w] = attendu[5 * w + 1] = attendu[5 * w + 2] = 0;
+    attendu[6 * w + w - 1] = 7;
+    EXPECT_EQ(E, attendu);
 }
 
 TEST(ElargirContours, EdgeOfAWhiteBlockIsWidenedAndFilteredByTheOtherSide) {

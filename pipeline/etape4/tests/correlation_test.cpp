@@ -76,15 +76,18 @@ std::vector<int> contours_aleatoires(std::mt19937& alea, size_t n, int pour_cent
 // ---------------------------------------------------------------- tests
 
 TEST(Correlation, FastPathsMatchTheReferenceOnRandomPairs) {
-    struct Taille { int w, h; };
-    const Taille tailles[] = {{5, 5}, {6, 7}, {7, 9}, {1, 8}, {3, 6}, {8, 6}, {9, 1}, {6, 2}, {4, 3},
-                              {13, 11}, {31, 9}, {40, 12}, {70, 7}, {100, 6}};
+    // The widest rows hold many groups of candidates on both sides of a
+    // query; one repetition of them is enough.
+    struct Taille { int w, h, repetitions; };
+    const Taille tailles[] = {{5, 5, 3},  {6, 7, 3},   {7, 9, 3},   {1, 8, 3},  {3, 6, 3},   {8, 6, 3},
+                              {9, 1, 3},  {6, 2, 3},   {4, 3, 3},   {13, 11, 3}, {31, 9, 3}, {40, 12, 3},
+                              {70, 7, 3}, {100, 6, 3}, {260, 6, 1}};
     const int amplitudes[] = {3, 40, 256};
     int graine = 0;
     int gardees = 0;
     for (const Taille& t : tailles)
         for (int amplitude : amplitudes)
-            for (int repetition = 0; repetition < 3; ++repetition) {
+            for (int repetition = 0; repetition < t.repetitions; ++repetition) {
                 std::mt19937 alea(static_cast<unsigned>(++graine));
                 Paire im = paire_aleatoire(alea, t.w, t.h, amplitude, amplitude > 100 ? 2 : 0);
                 std::vector<int> kg = contours_aleatoires(alea, im.g[0].size(), 50);
@@ -260,6 +263,34 @@ TEST(Correlation, EqualCostsGoLeftWhateverTheWindowNorms) {
             verification_retour(retour.canaux(), w, h, d.data(), r);
             EXPECT_EQ(d[y * w + 3], 1) << "path " << int(chemin) << " threads " << fils;
             EXPECT_EQ(d[y * w + 8], 0) << "path " << int(chemin) << " threads " << fils;
+        }
+}
+
+// Two right windows that are the left pixel's own window with the centre
+// lowered by 2 in every channel cost 72 x 4, and the search's lower bound
+// for them is exactly that cost: the left one of the two must still be
+// found when the seeds are a poor first candidate and the right one.
+TEST(Correlation, CandidatesWhoseBoundEqualsTheirCostAreFound) {
+    const int w = 40, h = 5, y = 2, x = 30;
+    std::mt19937 alea(11);
+    Paire im = paire_aleatoire(alea, w, h, 256, 0);
+    // The first candidate (column 3) seeds the search, with the column at
+    // its disparity, 3 + 30 = 33; column 20 ties with 33 and lies left of it.
+    for (int site : {20, 33})
+        for (int c = 0; c < 3; ++c)
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx) {
+                    const int v = im.g[c][(y + dy) * w + x + dx];
+                    im.d[c][(y + dy) * w + site + dx] = dy == 0 && dx == 0 ? v - 2 : v;
+                }
+    std::vector<int> kg(w * h, 255), kd(w * h, 255);
+    kg[y * w + x] = 0;
+    for (int j : {3, 20, 33}) kd[y * w + j] = 0;
+    for (Chemin chemin : chemins())
+        for (int fils : {1, 2}) {
+            std::vector<int> aller;
+            calculer(im, kg, kd, chemin, fils, &aller);
+            EXPECT_EQ(aller[y * w + x], x - 20) << "path " << int(chemin) << " threads " << fils;
         }
 }
 

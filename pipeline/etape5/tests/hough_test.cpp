@@ -1,4 +1,5 @@
 #include "hough.h"
+#include "reference.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,39 @@ TEST(Hough, MarkingAroundMaximaAboveTen) {
         EXPECT_EQ(pics.lire(89, 0), 1);
         EXPECT_EQ(pics.lire(88, 0), 1);
     }
+}
+
+// The grouped votes, spread over threads, against the pixel-by-pixel form:
+// the coarse accumulator, its peak, and the fine accumulator around it.
+TEST(Hough, GroupedTransformsEqualThePixelByPixelForm) {
+    struct Cas {
+        const char* nom;
+        int largeur, hauteur;
+        Genre genre;
+    };
+    const Cas cas[] = {
+        {"one pixel", 1, 1, Genre::dense},
+        {"dense, shared rows and values", 37, 23, Genre::dense},
+        {"noisy plane, ties around the peak", 120, 90, Genre::plan},
+        {"hand-edited values", 29, 31, Genre::hostile},
+        {"enough groups for several threads", 400, 150, Genre::plan},
+    };
+    for (const Cas& c : cas)
+        for (unsigned graine = 1; graine <= 3; ++graine) {
+            SCOPED_TRACE(testing::Message() << c.nom << ", seed " << graine);
+            const std::vector<int> d = table_aleatoire(c.largeur, c.hauteur, c.genre, graine);
+            const std::vector<Groupe> groupes = grouper(d.data(), c.largeur, c.hauteur);
+            Accumulateur acc, pics;
+            transformee_grossiere(groupes, c.largeur, c.hauteur, acc);
+            const Accumulateur grossier =
+                transformee_reference(d.data(), c.largeur, c.hauteur, pentes_grossieres(), false, 0);
+            ASSERT_EQ(acc.cases, grossier.cases);
+            const Pic p = chercher_pic(acc, pics);
+            const double a = pente(p), b = ordonnee(p);
+            transformee_fine(groupes, c.largeur, c.hauteur, a, b, acc);
+            const Accumulateur fin = transformee_reference(d.data(), c.largeur, c.hauteur, pentes_fines(a), true, b);
+            EXPECT_EQ(acc.cases, fin.cases);
+        }
 }
 
 TEST(Hough, VotesThatFitNoIntAreDropped) {

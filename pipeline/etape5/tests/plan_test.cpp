@@ -1,7 +1,9 @@
 #include "plan.h"
+#include "reference.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -31,6 +33,44 @@ TEST(Plan, PixelHittingAMarkForASingleSlopeIsOnThePlane) {
         const int attendu = k == 3 * largeur + 2 ? PLAN : k == 5 * largeur + 4 ? HORS_PLAN : 0;
         EXPECT_EQ(d[k], attendu) << k;
     }
+}
+
+// Labels from the grouped votes against the pixel-by-pixel form, with the
+// marked peak of the fine transform as the pipeline makes it.
+TEST(Plan, GroupedLabelsEqualThePixelByPixelForm) {
+    struct Cas {
+        const char* nom;
+        int largeur, hauteur;
+        Genre genre;
+    };
+    const Cas cas[] = {
+        {"dense", 41, 27, Genre::dense},
+        {"noisy plane", 150, 80, Genre::plan},
+        {"hand-edited values", 23, 19, Genre::hostile},
+        {"several threads", 400, 150, Genre::plan},
+    };
+    for (const Cas& c : cas)
+        for (unsigned graine = 1; graine <= 3; ++graine) {
+            SCOPED_TRACE(testing::Message() << c.nom << ", seed " << graine);
+            const std::vector<int> d = table_aleatoire(c.largeur, c.hauteur, c.genre, graine);
+            const std::vector<Groupe> groupes = grouper(d.data(), c.largeur, c.hauteur);
+            Accumulateur acc, pics;
+            transformee_grossiere(groupes, c.largeur, c.hauteur, acc);
+            const Pic p = chercher_pic(acc, pics);
+            const double a = pente(p);
+            std::vector<int32_t> cases;
+            transformee_fine(groupes, c.largeur, c.hauteur, a, ordonnee(p), acc, &cases);
+            ASSERT_FALSE(cases.empty());
+            marquer_pic(pics, chercher_pic(acc, pics).maximum);
+            const std::vector<int> attendu = etiquettes_reference(d.data(), c.largeur, c.hauteur, pics, a);
+            // From the votes kept by the fine transform, and computed again.
+            std::vector<int> gardes = d, recalcules = d;
+            etiqueter(gardes.data(), c.largeur, c.hauteur, groupes, pics, a, &cases);
+            etiqueter(recalcules.data(), c.largeur, c.hauteur, pics, a);
+            EXPECT_EQ(gardes, attendu);
+            EXPECT_EQ(recalcules, attendu);
+            EXPECT_NE(std::count(attendu.begin(), attendu.end(), PLAN), 0);
+        }
 }
 
 TEST(Plan, ContourPicturesColourAndPad) {
