@@ -42,14 +42,17 @@ TEST(Display, LayoutOfEachFormatAndWidth)
 
 TEST(Display, DefaultViewHoldsTheDefaultLayouts)
 {
+    struct Case { DataFormat format; uint32_t width, data, text, line; } cases[] = {
+        {DataFormat::Hex, 16, 33, 17, 63},  {DataFormat::Octal, 12, 38, 14, 66},
+        {DataFormat::Binary, 4, 35, 7, 63}, {DataFormat::Decimal, 10, 31, 11, 63},
+    };
     ViewState view;
-    for (int f = 0; f < kFormatCount; ++f) {
-        FormatLayout expected = computeLayout(DataFormat(f), kFormatTable[f].defaultBytesPerRow);
-        const FormatLayout& got = view.layouts[f];
-        EXPECT_EQ(got.bytesPerRow, expected.bytesPerRow);
-        EXPECT_EQ(got.dataColumns, expected.dataColumns);
-        EXPECT_EQ(got.textColumns, expected.textColumns);
-        EXPECT_EQ(got.lineColumns, expected.lineColumns);
+    for (const Case& c : cases) {
+        const FormatLayout& got = view.layouts[int(c.format)];
+        EXPECT_EQ(got.bytesPerRow, c.width) << kFormatTable[int(c.format)].shortName;
+        EXPECT_EQ(got.dataColumns, c.data) << kFormatTable[int(c.format)].shortName;
+        EXPECT_EQ(got.textColumns, c.text) << kFormatTable[int(c.format)].shortName;
+        EXPECT_EQ(got.lineColumns, c.line) << kFormatTable[int(c.format)].shortName;
     }
 }
 

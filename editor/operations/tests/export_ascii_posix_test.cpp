@@ -5,14 +5,15 @@
 
 #include <sys/stat.h>
 
+#include "core/tests/scratch.h"
 #include "document_fixture.h"
 
 TEST(Export, SideBySideLeavesAnUnrelatedTemporaryNameAlone)
 {
     Document doc;
     setBytes(doc, "\x07");
-    std::string dir = ::testing::TempDir() + "export_dir";
-    ::mkdir(dir.c_str(), 0700);
+    ScratchDir scratch;
+    std::string dir = scratch.root.string();
     std::string target = dir + "/t.txt", other = dir + "/vantrel.$$$";
     writeFileBytes(target, "x\n");
     writeFileBytes(other, "keep me");

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/tests/scratch.h"
 #include "document_fixture.h"
 
 #include <cstdio>
@@ -14,7 +15,12 @@
 
 namespace {
 
-std::string tempPath(const char* name) { return ::testing::TempDir() + name; }
+// A folder of this process's own: test cases run at once in other processes.
+std::string tempPath(const char* name)
+{
+    static const ScratchDir dir;
+    return dir.file(name);
+}
 
 std::string exportText(const Document& doc, const ExportSettings& s, const ExportView& v = {})
 {

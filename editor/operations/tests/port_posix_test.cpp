@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/tests/scratch.h"
+
 TEST(SendToPort, NamesAreTheSerialAndPrinterDevices)
 {
     EXPECT_EQ(portDevicePath("COM1"), "/dev/ttyS0");
@@ -23,12 +25,11 @@ TEST(SendToPort, DeviceNotReadySendsNothingWithoutWaiting)
     Document doc;
     ASSERT_TRUE(ensureCapacity(doc, 10));
     doc.size = 10;
-    std::string fifo = ::testing::TempDir() + "port_fifo";
-    std::remove(fifo.c_str());
+    ScratchDir dir;
+    std::string fifo = dir.file("port_fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     ::alarm(10);  // a waiting open ends the test instead of hanging it
     EXPECT_EQ(sendToPort(doc, fifo, 0, 10, nullptr, nullptr), 0u);
     ::alarm(0);
-    std::remove(fifo.c_str());
 }
 

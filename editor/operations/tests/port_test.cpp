@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/tests/scratch.h"
+
 namespace {
 
 struct Blocks {
@@ -30,7 +32,8 @@ bool recordPump(void* context, uint64_t, uint64_t)
 
 std::string emptySink(const char* name)
 {
-    std::string path = ::testing::TempDir() + name;
+    static const ScratchDir dir;  // this process's own: other test cases run at once
+    std::string path = dir.file(name);
     FILE* f = std::fopen(path.c_str(), "wb");
     std::fclose(f);
     return path;
@@ -82,8 +85,8 @@ TEST(SendToPort, NamesMapToDevicesAndUnknownNamesSendNothing)
     Document doc;
     fill(doc, 10);
     EXPECT_EQ(sendToPort(doc, "", 0, 10, nullptr, nullptr), 0u);
-    std::string missing = ::testing::TempDir() + "no_such_port";
-    std::remove(missing.c_str());
+    ScratchDir dir;
+    std::string missing = dir.file("no_such_port");
     EXPECT_EQ(sendToPort(doc, missing, 0, 10, nullptr, nullptr), 0u);
     struct stat st;
     EXPECT_NE(::stat(missing.c_str(), &st), 0);  // never created

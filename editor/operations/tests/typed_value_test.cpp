@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "core/tests/scratch.h"
+
 namespace {
 
 std::string hexOf(const uint8_t* b, int n)
@@ -195,7 +197,8 @@ TEST(TypedValue, AgreesWithPythonStruct)
                           " f='%g' if c in 'fd' else '%d'\n"
                           " p=struct.pack('<'+c,v) if c not in 'fd' else struct.pack('<'+c,float(repr(v)))\n"
                           " print(f % v, repr(v) if c in 'fd' else str(v), p.hex())\n";
-    std::string dir = ::testing::TempDir();
+    ScratchDir scratch;  // this process's own: other test cases run at once
+    std::string dir = scratch.root.string();
     std::string prog = dir + "/typed_check.py", in = dir + "/typed_in.txt", out = dir + "/typed_out.txt";
     FILE* f = std::fopen(prog.c_str(), "w");
     ASSERT_NE(f, nullptr);

@@ -118,6 +118,40 @@ TEST_F(ShellTest, DisplayToggles)
     });
 }
 
+// ASCII (40005) from EBCDIC, and OEM Font (Alt+1) from the ANSI font, both end
+// in ASCII with the OEM font: 0x00, 0x20 and 0xFF show 0xFA. The cursor's row
+// (offset 37, row 2) becomes the top row.
+TEST_F(ShellTest, AsciiAndOemFontRedrawTheTextColumn)
+{
+    struct Case { const char* name; const char* settings; int command, key; } cases[] = {
+        {"ASCII from EBCDIC", "[Settings]\nText Display Mode=1\n", CmdAscii, 0},
+        {"OEM Font from ANSI", "[Settings]\nFont Number=2\n", 0, '1'},
+    };
+    const std::string row2("Hex & ASCII\0\xff\xc1.!", 16);
+    std::vector<uint8_t> bytes(32, 0x30);
+    bytes.insert(bytes.end(), row2.begin(), row2.end());
+    for (const Case& c : cases) {
+        headlessReset();
+        writeSettings(c.settings);
+        runOn(bytes, [&] {
+            for (int i = 0; i < 2; ++i) pressKey(KeyDown);
+            for (int i = 0; i < 5; ++i) pressKey(KeyRight);
+            ASSERT_EQ(editorView.topRow, 0u) << c.name;
+            if (c.command) onCommand(c.command);
+            if (c.key) pressKey(c.key, ModAlt);
+            processEvents();
+            EXPECT_EQ(editorView.textFormat, TextFormat::Ascii) << c.name;
+            EXPECT_EQ(editorView.fontChoice, FontChoice::Oem) << c.name;
+            EXPECT_EQ(editorView.cursorOffset, 37u) << c.name;
+            EXPECT_EQ(editorView.topRow, 2u) << c.name;
+            EXPECT_EQ(dataRow(0).substr(0, 8), "00000020") << c.name;
+            EXPECT_EQ(screenText(47, 0, 17), "Hex\xfa" "&\xfa" "AS CII\xfa\xfa\xc1.!") << c.name;
+            EXPECT_EQ(screenCell(21, 0).background, colourRed) << c.name << ": the cursor's data cell";
+            EXPECT_EQ(screenCell(52, 0).background, colourRed) << c.name << ": the cursor's text cell";
+        });
+    }
+}
+
 TEST_F(ShellTest, TabCyclesThroughTheValueBoxes)
 {
     runOn(countingBytes(16), [&] {

@@ -67,17 +67,28 @@ TEST_F(ShellTest, MoveCursorCodes)
     });
 }
 
+// Ctrl+End and Ctrl+PgDn go to the last byte, Ctrl+Home and Ctrl+PgUp to the first.
 TEST_F(ShellTest, EndOfLongDocumentShowsItsLastRows)
 {
-    runOn(countingBytes(1000), [&] {
-        pressKey(KeyEnd, ModCtrl);
-        EXPECT_EQ(editorView.cursorOffset, 999u);
-        EXPECT_EQ(editorView.topRow, 63u - 20u); // 63 rows
-        EXPECT_EQ(dataRow(19).substr(0, 8), "000003e0");
-        pressKey(KeyHome, ModCtrl);
-        EXPECT_EQ(editorView.cursorOffset, 0u);
-        EXPECT_EQ(dataRow(0).substr(0, 8), "00000000");
-    });
+    struct Keys { const char* name; int end, beginning; } keys[] = {
+        {"Ctrl+End, Ctrl+Home", KeyEnd, KeyHome},
+        {"Ctrl+PgDn, Ctrl+PgUp", KeyPageDown, KeyPageUp},
+    };
+    for (const Keys& k : keys) {
+        headlessReset();
+        runOn(countingBytes(1000), [&] {
+            pressKey(k.end, ModCtrl);
+            EXPECT_EQ(editorView.cursorOffset, 999u) << k.name;
+            EXPECT_EQ(editorView.topRow, 63u - 20u) << k.name; // 63 rows
+            EXPECT_EQ(dataRow(19).substr(0, 27), "000003e0   e0e1e2e3e4e5e6e7") << k.name;
+            EXPECT_EQ(screenCell(25, 19).background, colourRed) << k.name << ": the cursor on byte 999";
+            pressKey(k.beginning, ModCtrl);
+            EXPECT_EQ(editorView.cursorOffset, 0u) << k.name;
+            EXPECT_EQ(editorView.topRow, 0u) << k.name;
+            EXPECT_EQ(dataRow(0).substr(0, 8), "00000000") << k.name;
+            EXPECT_EQ(screenCell(11, 0).background, colourRed) << k.name << ": the cursor on byte 0";
+        });
+    }
 }
 
 TEST_F(ShellTest, ThumbTrackingMovesTopAndCursorRow)

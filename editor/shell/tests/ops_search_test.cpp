@@ -56,6 +56,13 @@ TEST_F(ShellTest, SearchDialogShowsTheFormatNameAndKeepsItsText)
         // The remembered text lost its space; the base button reads "Hex".
         queueDialogActions("Find", {{ActionClick, 2, ""}});
         pressKey('S', ModAlt);
+        std::string text;
+        bool checked = false;
+        ASSERT_TRUE(openedDialogItem(101, text, checked));
+        EXPECT_EQ(text, "0a0B");
+        ASSERT_TRUE(openedDialogItem(120, text, checked));
+        EXPECT_EQ(text, "Hex");
+        EXPECT_TRUE(checked);
     });
     EXPECT_TRUE(scriptProblems().empty());
 }

@@ -139,20 +139,31 @@ TEST_F(PrintTest, BasesAndEntireFileAreKeptBetweenUses) {
 }
 
 // The printed rows follow the view: format and its width, offset mode, text
-// format and font.
+// format and font. Thirteen bytes, the rows worked out by hand.
 TEST_F(PrintTest, PrintToFileFollowsTheView) {
+    const std::string sp1 = " ", sp2 = "  ", sp3 = "   ", sp4 = "    ";
     struct Case {
         const char* name;
         std::vector<int> commands;
-        PrintRowStyle style;
+        std::vector<std::string> rows;
     } cases[] = {
-        {"octal", {CmdOctal}, {DataFormat::Octal, 12}},
-        {"binary with row numbers", {CmdBinary, CmdLineNumbers}, {DataFormat::Binary, 4, true}},
-        {"decimal with decimal offsets", {CmdDecimal, CmdDecimalOffsets}, {DataFormat::Decimal, 10, false, true}},
+        {"octal", {CmdOctal},
+         {"000000000" + sp3 + "000007040101" + sp2 + "141176200245" + sp2 + "301360377152" + sp4 + ".. Aa~.....j",
+          "000000014" + sp3 + "100" + std::string(41, ' ') + "@" + std::string(11, ' ')}},
+        {"binary with row numbers", {CmdBinary, CmdLineNumbers},
+         {"00000000" + sp3 + "00000000  00000111  00100000  01000001" + sp4 + ".. A",
+          "00000001" + sp3 + "01100001  01111110  10000000  10100101" + sp4 + "a~..",
+          "00000002" + sp3 + "11000001  11110000  11111111  01101010" + sp4 + "...j",
+          "00000003" + sp3 + "01000000" + sp2 + std::string(30, ' ') + sp2 + "@" + sp3}},
+        {"decimal with decimal offsets", {CmdDecimal, CmdDecimalOffsets},
+         {"00000000" + sp3 + "000007032065097" + sp2 + "126128165193240" + sp4 + ".. Aa~....",
+          "00000010" + sp3 + "255106064" + std::string(6, ' ') + sp2 + std::string(15, ' ') + sp4 + ".j@" +
+              std::string(7, ' ')}},
         {"ebcdic, ANSI font", {CmdEbcdic, CmdAnsiFont},
-         {DataFormat::Hex, 16, false, false, TextFormat::Ebcdic, FontChoice::Ansi}},
+         {"00000000" + sp3 + "00072041617e80a5" + sp2 + "c1f0ff6a40" + std::string(6, ' ') + sp4 +
+          "..../=.vA0.\xa6" + sp4}},
     };
-    std::vector<uint8_t> bytes = countingBytes(256);
+    const std::vector<uint8_t> bytes = {0x00, 0x07, 0x20, 0x41, 0x61, 0x7e, 0x80, 0xa5, 0xc1, 0xf0, 0xff, 0x6a, 0x40};
     for (const Case& c : cases) {
         headlessReset();
         writeSettings("");  // every case from the default view
@@ -163,11 +174,8 @@ TEST_F(PrintTest, PrintToFileFollowsTheView) {
             queueChooserAnswer(true, out);
             onCommand(CmdPrintToFile);
         });
-        PrintRowMaker maker;
-        preparePrintRow(maker, c.style);
         std::string expected;
-        for (uint32_t r = 0; r * c.style.bytesPerRow < 256; ++r)
-            expected += printRowText(maker, bytes.data() + r * c.style.bytesPerRow, 256, 0, 255, r) + lineEnd;
+        for (const std::string& row : c.rows) expected += row + lineEnd;
         EXPECT_EQ(readText(out), expected) << c.name;
     }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "command.h"
+#include "text_mode.h"
 
 namespace fs = std::filesystem;
 
@@ -94,32 +95,19 @@ std::vector<uint8_t> fabriquer_bmp(int largeur, int hauteur, const std::vector<u
     return f;
 }
 
-std::string en_mode_texte(const std::string& texte) {
-    // In a directory of its own: test programs run side by side.
-    std::string dossier = (fs::temp_directory_path() / "atelier_mode_texte.XXXXXX").string();
-    if (!mkdtemp(dossier.data())) return std::string();
-    const std::string essai = dossier + "/essai.txt";
-    if (FILE* f = std::fopen(essai.c_str(), "w")) {
-        std::fwrite(texte.data(), 1, texte.size(), f);
-        std::fclose(f);
-    }
-    std::ifstream f(essai, std::ios::binary);
-    std::string octets((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    f.close();
-    std::error_code ec;
-    fs::remove_all(dossier, ec);
-    return octets;
-}
+std::string en_mode_texte(const std::string& texte) { return inTextMode(texte); }
+
+// Steps over each line end it finds: an empty one would never advance.
+static_assert(!textModeLineEnd.empty());
 
 std::string depuis_mode_texte(const std::string& octets) {
-    static const std::string fin = en_mode_texte("\n");
-    if (fin == "\n") return octets;
+    if (textModeLineEnd == "\n") return octets;
     std::string texte;
     texte.reserve(octets.size());
     for (size_t i = 0; i < octets.size();) {
-        if (octets.compare(i, fin.size(), fin) == 0) {
+        if (octets.compare(i, textModeLineEnd.size(), textModeLineEnd) == 0) {
             texte += '\n';
-            i += fin.size();
+            i += textModeLineEnd.size();
         } else {
             texte += octets[i++];
         }

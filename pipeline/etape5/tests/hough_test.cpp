@@ -28,30 +28,33 @@ TEST(Hough, CoarseSweepHasTwentyEightSlopesAndTheirRows) {
 }
 
 // A perfect line disparity = b - a*i (rows every 10 so that it is whole) puts
-// all its votes of the slope -a in one cell, which the peak search finds.
-TEST(Hough, PerfectLineOfEachCoarseSlopeVotesIntoItsRow) {
+// all its votes of the slope -a in one cell, which the peak search finds. By
+// hand, for b = 700: theta = trunc(atan(1/a) in degrees), rho = trunc(b / sqrt(1 + a*a)),
+// and the slope read back is cot(theta). At a = 1 the sweep's slope is a hair
+// above -1 and PI a hair above pi: 45 degrees truncates to 44.
+TEST(Hough, PerfectLineOfACoarseSlopeVotesIntoItsCell) {
     const int largeur = 600, hauteur = 200, b = 700;
+    struct Cas { int dixiemes, theta, rho; double pente; } cas[] = {
+        {2, 78, 686, 0.212556562}, {5, 63, 626, 0.509525449}, {10, 44, 494, 1.035530314}, {29, 19, 228, 2.904210878},
+    };
     const std::vector<double> pentes = pentes_grossieres();
-    for (int dixiemes = 2; dixiemes <= 29; ++dixiemes) {
+    for (const Cas& c : cas) {
         std::vector<int> d(largeur * hauteur, 0);
-        for (int i = 0; i < hauteur; i += 10) d[i * largeur + 1] = b - dixiemes * i / 10;
-        const double a = dixiemes / 10.0;
-        const double s = pentes[static_cast<size_t>(dixiemes - 2)];
-        const int theta = voter(0, b, s).theta;
-        const int rho = static_cast<int>(b / std::sqrt(1 + a * a));
+        for (int i = 0; i < hauteur; i += 10) d[i * largeur + 1] = b - c.dixiemes * i / 10;
+        const double s = pentes[static_cast<size_t>(c.dixiemes - 2)];
         for (int i = 0; i < hauteur; i += 10) {
             const Vote v = voter(i, d[i * largeur + 1], s);
-            EXPECT_EQ(v.theta, theta) << "a " << a << " row " << i;
-            EXPECT_NEAR(v.rho, rho, 1) << "a " << a << " row " << i;
+            EXPECT_EQ(v.theta, c.theta) << "a " << c.dixiemes << "/10, row " << i;
+            EXPECT_EQ(v.rho, c.rho) << "a " << c.dixiemes << "/10, row " << i;
         }
         Accumulateur acc, pics;
         transformee_grossiere(d.data(), largeur, hauteur, acc);
         EXPECT_EQ(somme(acc), 20 * 28);
         const Pic p = chercher_pic(acc, pics);
-        EXPECT_EQ(p.maximum, 20) << "a " << a;
-        EXPECT_EQ(p.theta, theta) << "a " << a;
-        EXPECT_NEAR(p.rho, rho, 1) << "a " << a;
-        EXPECT_NEAR(pente(p), 1 / std::tan(theta * PI / 180), 1e-12);
+        EXPECT_EQ(p.maximum, 20) << "a " << c.dixiemes << "/10";
+        EXPECT_EQ(p.theta, c.theta) << "a " << c.dixiemes << "/10";
+        EXPECT_EQ(p.rho, c.rho) << "a " << c.dixiemes << "/10";
+        EXPECT_NEAR(pente(p), c.pente, 1e-9) << "a " << c.dixiemes << "/10";
     }
 }
 

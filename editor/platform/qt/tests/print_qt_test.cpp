@@ -24,7 +24,6 @@
 #include "print_commands.h"
 #include "print_dialog.h"
 #include "printer_qt.h"
-#include "printing/print_rows.h"
 
 namespace {
 
@@ -93,24 +92,28 @@ TEST(PrinterQt, PdfHoldsHeadersRowsAndFooters) {
     std::vector<std::string> pages = pagesOf(readAll(text));
     ASSERT_GE(pages.size(), 2u);
 
-    PrintRowMaker maker;
-    preparePrintRow(maker, currentPrintStyle(ToPrinter));
+    // Rows worked out by hand: the first two and the last, as pdftotext lays them out.
+    const std::string first = "00000000 4142434445464748 494a4b4c4d4e4f50 ABCDEFGHIJKLMNOP",
+                      second = "00000010 5152535455565758 595a414243444546 QRSTUVWXYZABCDEF",
+                      last = "00000c70 4d4e4f5051525354 55565758595a4142 MNOPQRSTUVWXYZAB";
+    const std::string front = squeezed(pages.front());
+    const size_t firstAt = front.find(first + "\n");
+    EXPECT_NE(firstAt, std::string::npos) << front;
+    EXPECT_NE(front.find(second + "\n", firstAt), std::string::npos) << front;
+    EXPECT_NE(squeezed(pages.back()).find(last + "\n"), std::string::npos) << pages.back();
+    // Every row once, in order across the pages: its offset begins a line.
     uint32_t row = 0;
     for (size_t p = 0; p < pages.size(); ++p) {
         std::string page = squeezed(pages[p]);
         EXPECT_NE(page.find("VANtrel - sample.bin"), std::string::npos) << "page " << p + 1;
         EXPECT_NE(page.find("Page " + std::to_string(p + 1)), std::string::npos) << "page " << p + 1;
-        // The rows follow each other across the pages.
         size_t at = 0;
-        for (;; ++row) {
-            if (row == 200) break;
-            std::vector<uint8_t> rowBytes(maker.width);
-            readBytes(editorDocument, uint64_t(row) * maker.width, rowBytes.data(), maker.width);
-            std::string expected = squeezed(printRowText(maker, rowBytes.data(), editorDocument.size, 0,
-                                                         editorDocument.size - 1, row));
-            size_t found = page.find(expected, at);
+        for (; row < 200; ++row) {
+            char offset[16];
+            std::snprintf(offset, sizeof offset, "\n%08x ", unsigned(row * 16));
+            size_t found = page.find(offset, at);
             if (found == std::string::npos) break;
-            at = found + expected.size();
+            at = found + 1;
         }
     }
     EXPECT_EQ(row, 200u);

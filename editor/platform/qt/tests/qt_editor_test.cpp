@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -105,6 +106,35 @@ int itemId(QWidget* w) {
 
 QWidget* surface() { return qtMainWindow()->findChild<QWidget*>(QStringLiteral("surface")); }
 
+// Plays the user once editorMain's event loop runs. The body's close of the
+// main window may be carried out by a queued event; a window still open after
+// the body failed (an assertion returns from it early), or after the deadline,
+// is closed unsaved, so that editorMain returns and the failure shows at once.
+void asTheUser(std::function<void()> body) {
+    QTimer::singleShot(0, [body] {
+        QPointer<QMainWindow> main(qtMainWindow());
+        const int failures = failuresSoFar();
+        body();
+        const bool failed = failuresSoFar() > failures;
+        if (!main) return;
+        auto* watch = new QTimer(main);  // goes with the window when editorMain ends first
+        QElapsedTimer waited;
+        waited.start();
+        QObject::connect(watch, &QTimer::timeout, [watch, main, failed, waited] {
+            const bool open = main && main->isVisible();
+            if (open && !failed && !waited.hasExpired(modalDeadlineMs)) return;
+            watch->stop();
+            watch->deleteLater();
+            if (!open) return;
+            if (!failed) ADD_FAILURE() << "the test left the main window open";
+            editorDocument.modified = false;
+            main->close();
+            if (main && main->isVisible()) quitEventLoop(1);
+        });
+        watch->start(50);
+    });
+}
+
 std::vector<uint8_t> counting(int n) {
     std::vector<uint8_t> v(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) v[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
@@ -118,7 +148,7 @@ TEST(QtEditor, KeysTypeBytesMoveTheCursorAndGotoJumps) {
     const fs::path file = ws.write("sample.bin", counting(64));
     std::vector<std::string> failures;
 
-    QTimer::singleShot(0, [&] {
+    asTheUser([&] {
         settle();
         QWidget* s = surface();
         QTest::keyClick(s, Qt::Key_Right);
@@ -166,7 +196,7 @@ TEST(QtEditor, ValueBoxWritesAtTheCursorAndEscapeDiscards) {
     Workspace ws;
     const fs::path file = ws.write("values.bin", std::vector<uint8_t>(8, 0));
 
-    QTimer::singleShot(0, [&] {
+    asTheUser([&] {
         settle();
         QWidget* s = surface();
         // Tab to the S8 box, type a value, Enter writes it.
@@ -202,7 +232,7 @@ TEST(QtEditor, AcceleratorsWinOverMenuMnemonics) {
     Workspace ws;
     const fs::path file = ws.write("keys.bin", counting(300));
 
-    QTimer::singleShot(0, [&] {
+    asTheUser([&] {
         settle();
         QWidget* s = surface();
         // Alt+O is Octal although the Options title carries the letter O.
@@ -239,7 +269,7 @@ TEST(QtEditor, CtrlZUndoesAndCtrlYRedoes) {
     Workspace ws;
     const fs::path file = ws.write("undo.bin", counting(16));
 
-    QTimer::singleShot(0, [&] {
+    asTheUser([&] {
         settle();
         QWidget* s = surface();
         QAction* undo = menuAction(QStringLiteral("&Undo\tCtrl+Z"));
@@ -277,7 +307,7 @@ TEST(QtEditor, MouseScrollBarAndTextColumnTyping) {
     Workspace ws;
     const fs::path file = ws.write("mouse.bin", counting(4096));
 
-    QTimer::singleShot(0, [&] {
+    asTheUser([&] {
         settle();
         QWidget* s = surface();
         const int cw = editorView.charWidth, lh = editorView.lineHeight;
@@ -318,7 +348,7 @@ TEST(QtEditor, HelpContentsShowsTheBundledPage) {
     Workspace ws;
     const fs::path file = ws.write("help.bin", counting(16));
 
-    QTimer::singleShot(0, [&] {
+    asTheUser([&] {
         onCommand(24343);
         QPointer<QTextBrowser> help;
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -338,7 +368,7 @@ TEST(QtEditor, GotoDialogRadioGroupsAndItsRememberedState) {
     Workspace ws;
     const fs::path file = ws.write("goto.bin", counting(200));
 
-    QTimer::singleShot(0, [&] {
+    asTheUser([&] {
         settle();
         QWidget* s = surface();
         // Clicking Decimal clears Hex in its group and leaves the Mode group alone;
@@ -387,7 +417,7 @@ TEST(QtEditor, OneRowScrollsLeaveTheSamePixelsAsAFullRepaint) {
     Workspace ws;
     const fs::path file = ws.write("scroll.bin", counting(4000));
 
-    QTimer::singleShot(0, [&] {
+    asTheUser([&] {
         settle();
         auto* s = static_cast<SurfaceWidget*>(surface());
         const uint32_t rows = static_cast<uint32_t>(editorView.visibleRows);
@@ -416,7 +446,7 @@ TEST(QtEditor, MinimisedCaptionShowsTheFileNameRestoredThePath) {
     const fs::path file = ws.write("caption.bin", counting(16));
     const QString path = QString::fromStdString(fs::canonical(file).string());
 
-    QTimer::singleShot(0, [&] {
+    asTheUser([&] {
         settle();
         QMainWindow* w = qtMainWindow();
         EXPECT_EQ(w->windowTitle(), "VANtrel - " + path);
@@ -435,7 +465,7 @@ TEST(QtEditor, MainWindowHasTheKeyboardWhenShownAndAfterEachDialog) {
     Workspace ws;
     const fs::path file = ws.write("focus.bin", counting(64));
 
-    QTimer::singleShot(0, [&] {
+    asTheUser([&] {
         settle();
         QMainWindow* main = qtMainWindow();
         auto mainHasTheKeyboard = [main] {
@@ -461,7 +491,7 @@ TEST(QtEditor, AboutBoxIgnoresEscapeAndEndsWithCloseOrItsCloseBox) {
     Workspace ws;
     const fs::path file = ws.write("about.bin", counting(16));
 
-    QTimer::singleShot(0, [&] {
+    asTheUser([&] {
         settle();
         int opened = 0;
         whenModalOpens([&opened](QWidget* dialog) {
@@ -534,7 +564,7 @@ TEST(QtEditor, CellsHoldWholeGlyphsBoxLinesJoinAndTheSoftHyphenShows) {
         const fs::path file = ws.write("glyphs.bin", counting(256));
         const CodePage page = fontNumber == 1 ? CodePage::Oem437 : CodePage::Ansi1252;
 
-        QTimer::singleShot(0, [&] {
+        asTheUser([&] {
             settle();
             auto* s = static_cast<SurfaceWidget*>(surface());
             s->repaint();
@@ -567,7 +597,7 @@ TEST(QtEditor, FittedWindowEndsHalfACellAfterTheTextWithTheScrollBarBeside) {
     Workspace ws;
     const fs::path file = ws.write("fit.bin", counting(64));
 
-    QTimer::singleShot(0, [&] {
+    asTheUser([&] {
         settle();
         QWidget* s = surface();
         const int cw = editorView.charWidth;
@@ -588,7 +618,7 @@ TEST(QtEditor, DialogsTakeTheirPixelsFromDialogUnitsAsWindowsDoes) {
     Workspace ws;
     const fs::path file = ws.write("units.bin", counting(64));
 
-    QTimer::singleShot(0, [&] {
+    asTheUser([&] {
         settle();
         whenModalOpens([](QWidget* dialog) {
             QFontMetrics fm(dialog->font());
@@ -617,7 +647,7 @@ TEST(QtEditor, WideRowsStayOnTheScreenWithAHorizontalScrollBar) {
     std::ofstream(ws.dir / "VANtrel.ini") << "[Settings]\nBase=2\nBinary Width=80\n";
     const fs::path file = ws.write("wide.bin", counting(400));
 
-    QTimer::singleShot(0, [&] {
+    asTheUser([&] {
         settle();
         const QRect area = qtMainWindow()->screen()->availableGeometry();
         EXPECT_LE(qtMainWindow()->frameGeometry().width(), area.width());
@@ -647,7 +677,7 @@ TEST(QtEditor, TabInEveryDialogFollowsTheLayout) {
     Workspace ws;
     const fs::path file = ws.write("tabs.bin", counting(64));
 
-    QTimer::singleShot(0, [&] {
+    asTheUser([&] {
         settle();
         onCommand(127);  // variable length: Block Delete opens
         printRange.entireFile = false;
@@ -685,7 +715,7 @@ TEST(QtEditor, ReplaceTypedWithTabAndArrowsInItsGroups) {
     Workspace ws;
     const fs::path file = ws.write("replace.bin", {'a', 'b', 'a', 'b', '-', 'a', 'b', 'a', 'b'});
 
-    QTimer::singleShot(0, [&] {
+    asTheUser([&] {
         settle();
         onCommand(127);  // variable length
         // The pattern, Tab, the replacement; Tab to the Scope group, Down checks
