@@ -20,23 +20,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 racine=$(pwd)
 tours=${1:-7}
-paire=${2:-${ALOE:-}}
-if [ -z "$paire" ]; then
-  for essai in "$racine/../shared/data/aloe" "$racine/../../shared/data/aloe" /work/shared/data/aloe; do
-    [ -f "$essai/image_g.bmp" ] && paire=$essai && break
-  done
-fi
-[ -n "$paire" ] || { echo "no pair found: give its directory as second argument" >&2; exit 1; }
+. bench/pipeline_lib.sh
+trouver_paire "${2:-}"
 paire=$(realpath "$paire")
 
 # The outside tools, only for this benchmark.
-manque=()
-/usr/bin/python3 -c 'import cv2' 2>/dev/null || manque+=(python3-opencv)
-command -v convert >/dev/null || manque+=(imagemagick)
-if [ ${#manque[@]} -gt 0 ]; then
+opencv_python
+if ! command -v convert >/dev/null; then
   if [ "$(id -u)" -ne 0 ]; then sudo=sudo; else sudo=; fi
   $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${manque[@]}" >/dev/null
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends imagemagick >/dev/null
 fi
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release --target etape1 etape2 etape3 etape4 etape5 >/dev/null

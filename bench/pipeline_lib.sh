@@ -3,11 +3,12 @@
 
 # Sets $paire to the folder of a real pair (image_g.bmp, image_d.bmp): $1
 # when given, else $ALOE, else the Aloe pair in ../shared/data/aloe or
-# ../../shared/data/aloe relative to the project. Stops when there is none.
+# ../../shared/data/aloe relative to the project, else /work/shared/data/aloe.
+# Stops when there is none.
 trouver_paire() {
   paire=${1:-${ALOE:-}}
   if [ -z "$paire" ]; then
-    for essai in "$racine/../shared/data/aloe" "$racine/../../shared/data/aloe"; do
+    for essai in "$racine/../shared/data/aloe" "$racine/../../shared/data/aloe" /work/shared/data/aloe; do
       [ -f "$essai/image_g.bmp" ] && paire=$essai && break
     done
   fi

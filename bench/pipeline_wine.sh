@@ -13,13 +13,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 racine=$(pwd)
 tours=${1:-5}
-paire=${2:-${ALOE:-}}
-if [ -z "$paire" ]; then
-  for essai in "$racine/../shared/data/aloe" "$racine/../../shared/data/aloe" /work/shared/data/aloe; do
-    [ -f "$essai/image_g.bmp" ] && paire=$essai && break
-  done
-fi
-[ -n "$paire" ] || { echo "no pair found: give its directory as second argument" >&2; exit 1; }
+. bench/pipeline_lib.sh
+trouver_paire "${2:-}"
 paire=$(realpath "$paire")
 
 scripts/deps.sh windows
