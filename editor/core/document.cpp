@@ -275,6 +275,29 @@ Notice noRoomNotice(const std::string& path, uint64_t needed)
     return makeNotice(text, "VANtrel Save File", NoticeIcon::Warning, NoticeBeep::Exclamation, true);
 }
 
+// True when a save succeeded; otherwise sets the notice that tells why (none
+// for a cancelled save).
+bool saveFailureNotice(WriteFailure failure, const std::string& path, int err, uint64_t needed,
+                       Notice (*onWriteError)(int err), Notice& notice)
+{
+    switch (failure) {
+    case WriteFailure::None:
+        return true;
+    case WriteFailure::Open:
+        notice = unableToOpenNotice(path, "VANtrel Save File");
+        return false;
+    case WriteFailure::Write:
+        notice = onWriteError(err);
+        return false;
+    case WriteFailure::NoRoom:
+        notice = noRoomNotice(path, needed);
+        return false;
+    case WriteFailure::Cancelled:
+        return false;
+    }
+    return false;
+}
+
 // Writes the whole document; a write failure is told by `onWriteError`, which
 // is how Save and the close-time save differ.
 bool saveWhole(Document& doc, const std::string& path, Notice& notice, const Progress* progress,
@@ -298,22 +321,10 @@ bool saveWhole(Document& doc, const std::string& path, Notice& notice, const Pro
             write.readNew = readNewBytes;
             write.context = &doc;
             write.progress = progress;
-            switch (saveInPlace(resolved, doc.size, ranges, write, keepOld ? &oldBytes : nullptr, err, needed)) {
-            case JournalResult::Done:
-                readSavedFile(doc, resolved, &ranges, &oldBytes);
-                return true;
-            case JournalResult::Open:
-                notice = unableToOpenNotice(path, "VANtrel Save File");
-                return false;
-            case JournalResult::Write:
-                notice = onWriteError(err);
-                return false;
-            case JournalResult::NoRoom:
-                notice = noRoomNotice(path, needed);
-                return false;
-            case JournalResult::Cancelled:
-                return false;
-            }
+            const WriteFailure failure =
+                saveInPlace(resolved, doc.size, ranges, write, keepOld ? &oldBytes : nullptr, err, needed);
+            if (failure == WriteFailure::None) readSavedFile(doc, resolved, &ranges, &oldBytes);
+            return saveFailureNotice(failure, path, err, needed, onWriteError, notice);
         }
     }
     SegmentWalk walk(&doc, 0, doc.size);
@@ -321,23 +332,9 @@ bool saveWhole(Document& doc, const std::string& path, Notice& notice, const Pro
     SaveContent content = contentOf(walk);
     content.releaseTarget = releaseDocumentFile;
     content.retakeTarget = retakeDocumentFile;
-    switch (replaceFileWith(path, content, doc.file == nullptr, err, needed)) {
-    case WriteFailure::None:
-        if (doc.file) readSavedFile(doc, resolvedPath(path), nullptr, nullptr);
-        return true;
-    case WriteFailure::Open:
-        notice = unableToOpenNotice(path, "VANtrel Save File");
-        return false;
-    case WriteFailure::Write:
-        notice = onWriteError(err);
-        return false;
-    case WriteFailure::NoRoom:
-        notice = noRoomNotice(path, needed);
-        return false;
-    case WriteFailure::Cancelled:
-        return false;
-    }
-    return false;
+    const WriteFailure failure = replaceFileWith(path, content, doc.file == nullptr, err, needed);
+    if (failure == WriteFailure::None && doc.file) readSavedFile(doc, resolvedPath(path), nullptr, nullptr);
+    return saveFailureNotice(failure, path, err, needed, onWriteError, notice);
 }
 
 }  // namespace

@@ -134,24 +134,24 @@ std::string journalPathFor(const std::string& path)
     return dir + "." + base.substr(0, 200) + ".vantrel-journal";
 }
 
-JournalResult saveInPlace(const std::string& path, uint64_t length, const std::vector<ChangedRange>& ranges,
+WriteFailure saveInPlace(const std::string& path, uint64_t length, const std::vector<ChangedRange>& ranges,
                           const JournalWrite& write, std::vector<uint8_t>* oldBytes, int& err, uint64_t& needed)
 {
     err = 0;
     needed = 0;
-    if (ranges.empty()) return JournalResult::Done;
+    if (ranges.empty()) return WriteFailure::None;
     uint64_t changed = 0;
     for (const ChangedRange& r : ranges) changed += r.length;
     const uint64_t journalLength = 24 + 16 * uint64_t(ranges.size()) + changed + 8;
 
     intptr_t file = -1;
-    if (!openFileForUpdate(path, file, err)) return JournalResult::Open;
+    if (!openFileForUpdate(path, file, err)) return WriteFailure::Open;
     const std::string journalPath = journalPathFor(path);
     uint64_t room = 0;
     if (freeSpaceFor(journalPath, room) && room < journalLength + (uint64_t(64) << 10)) {
         closeFileHandle(file);
         needed = journalLength;
-        return JournalResult::NoRoom;
+        return WriteFailure::NoRoom;
     }
     intptr_t journal = -1;
     if (!createNewFile(journalPath, journal, err)) {
@@ -159,7 +159,7 @@ JournalResult saveInPlace(const std::string& path, uint64_t length, const std::v
         removeFile(journalPath);
         if (!createNewFile(journalPath, journal, err)) {
             closeFileHandle(file);
-            return JournalResult::Open;
+            return WriteFailure::Open;
         }
     }
 
@@ -172,17 +172,17 @@ JournalResult saveInPlace(const std::string& path, uint64_t length, const std::v
         removeFile(journalPath);
         closeFileHandle(file);
         err = 0;
-        return JournalResult::Write;
+        return WriteFailure::Write;
     }
-    auto giveUp = [&](JournalResult result) {
+    auto giveUp = [&](WriteFailure result) {
         closeFileHandle(journal);
         removeFile(journalPath);
         syncFolderOf(journalPath);
         closeFileHandle(file);
         if (oldBytes) oldBytes->clear();
-        if (result == JournalResult::Write && err == diskFullError()) {
+        if (result == WriteFailure::Write && err == diskFullError()) {
             needed = journalLength;
-            return JournalResult::NoRoom;
+            return WriteFailure::NoRoom;
         }
         return result;
     };
@@ -193,27 +193,27 @@ JournalResult saveInPlace(const std::string& path, uint64_t length, const std::v
     std::memcpy(head, kTag, 8);
     putNumber(head + 8, length);
     putNumber(head + 16, ranges.size());
-    if (!out.put(head, 24, err)) return giveUp(JournalResult::Write);
+    if (!out.put(head, 24, err)) return giveUp(WriteFailure::Write);
     uint64_t done = 0;
     for (const ChangedRange& r : ranges) {
-        if (!out.putNumber64(r.offset, err) || !out.putNumber64(r.length, err)) return giveUp(JournalResult::Write);
+        if (!out.putNumber64(r.offset, err) || !out.putNumber64(r.length, err)) return giveUp(WriteFailure::Write);
         for (uint64_t left = r.length, at = r.offset; left > 0;) {
             const size_t n = left < kChunk ? size_t(left) : kChunk;
             if (!readExactly(file, at, chunk.data(), n)) {
                 err = 0;
-                return giveUp(JournalResult::Write);
+                return giveUp(WriteFailure::Write);
             }
-            if (!out.put(chunk.data(), n, err)) return giveUp(JournalResult::Write);
+            if (!out.put(chunk.data(), n, err)) return giveUp(WriteFailure::Write);
             if (oldBytes) oldBytes->insert(oldBytes->end(), chunk.data(), chunk.data() + n);
             at += n;
             left -= n;
             done += n;
-            if (!reportProgress(write.progress, done, 2 * changed)) return giveUp(JournalResult::Cancelled);
+            if (!reportProgress(write.progress, done, 2 * changed)) return giveUp(WriteFailure::Cancelled);
         }
     }
     uint8_t tail[8];
     putNumber(tail, out.sum.h);
-    if (!writeFileAt(journal, out.at, tail, 8, err) || !syncFile(journal, err)) return giveUp(JournalResult::Write);
+    if (!writeFileAt(journal, out.at, tail, 8, err) || !syncFile(journal, err)) return giveUp(WriteFailure::Write);
     closeFileHandle(journal);
     syncFolderOf(journalPath);
 
@@ -251,14 +251,14 @@ JournalResult saveInPlace(const std::string& path, uint64_t length, const std::v
             syncFolderOf(journalPath);
         }
         if (oldBytes) oldBytes->clear();
-        return JournalResult::Write;
+        return WriteFailure::Write;
     }
     closeFileHandle(file);
 
     // 3. Done: the journal goes.
     removeFile(journalPath);
     syncFolderOf(journalPath);
-    return JournalResult::Done;
+    return WriteFailure::None;
 }
 
 Recovery recoverJournal(const std::string& path)

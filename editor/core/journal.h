@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/files.h"
 #include "core/progress.h"
 
 struct ChangedRange {
@@ -26,15 +27,14 @@ struct JournalWrite {
     const Progress* progress = nullptr;
 };
 
-enum class JournalResult { Done, Open, Write, NoRoom, Cancelled };
-
 // Writes the ranges of the new content over the file at path (its length
 // stays `length`). oldBytes, when not null, receives the old bytes of the
 // ranges one after another (for the undo history). err: the system's error
 // code; needed: the bytes the journal takes, when there was no room for it.
+// WriteFailure::None when the new bytes are in place.
 // On any failure the file holds its old bytes (or, when even putting them
 // back failed, the journal stays for the next open).
-JournalResult saveInPlace(const std::string& path, uint64_t length, const std::vector<ChangedRange>& ranges,
+WriteFailure saveInPlace(const std::string& path, uint64_t length, const std::vector<ChangedRange>& ranges,
                           const JournalWrite& write, std::vector<uint8_t>* oldBytes, int& err, uint64_t& needed);
 
 enum class Recovery { None, Restored, Failed };

@@ -57,7 +57,7 @@ TEST(Journal, SavesTheRangesInPlaceAndRemovesTheJournal)
     std::vector<uint8_t> old;
     int err = 0;
     uint64_t needed = 0;
-    ASSERT_EQ(saveInPlace(path, 10000, kRanges, writeOf(n), &old, err, needed), JournalResult::Done);
+    ASSERT_EQ(saveInPlace(path, 10000, kRanges, writeOf(n), &old, err, needed), WriteFailure::None);
     EXPECT_TRUE(readBytes(path) == n.bytes);
     EXPECT_FALSE(std::filesystem::exists(journalPathFor(path)));
     // The old bytes of the ranges, one after another, for the undo history.
@@ -84,9 +84,9 @@ TEST(Journal, AFailureAtEveryWriteLeavesTheOldOrTheNewFile)
         int err = 0;
         uint64_t needed = 0;
         injectWriteFailure(writes);
-        const JournalResult result = saveInPlace(path, 10000, kRanges, writeOf(n), nullptr, err, needed);
+        const WriteFailure result = saveInPlace(path, 10000, kRanges, writeOf(n), nullptr, err, needed);
         injectWriteFailure(-1);
-        succeeded = result == JournalResult::Done;
+        succeeded = result == WriteFailure::None;
         if (succeeded) {
             EXPECT_TRUE(readBytes(path) == fresh.bytes) << writes;
             continue;
@@ -108,7 +108,7 @@ TEST(Journal, AJournalWrittenOnlyInPartIsRemovedAndTheFileLeftAlone)
     int err = 0;
     uint64_t needed = 0;
     // A save that stops before its journal is complete: its last bytes missing.
-    ASSERT_EQ(saveInPlace(path, 10000, kRanges, writeOf(n), nullptr, err, needed), JournalResult::Done);
+    ASSERT_EQ(saveInPlace(path, 10000, kRanges, writeOf(n), nullptr, err, needed), WriteFailure::None);
     writeBytes(path, oldContent());
     std::vector<uint8_t> journal(30, 0);
     std::memcpy(journal.data(), "VNTRLJ01", 8);
@@ -132,7 +132,7 @@ TEST(Journal, CancelledWhileTheJournalIsWrittenChangesNothing)
     w.progress = &stop;
     int err = 0;
     uint64_t needed = 0;
-    EXPECT_EQ(saveInPlace(path, 10000, kRanges, w, nullptr, err, needed), JournalResult::Cancelled);
+    EXPECT_EQ(saveInPlace(path, 10000, kRanges, w, nullptr, err, needed), WriteFailure::Cancelled);
     EXPECT_TRUE(readBytes(path) == oldContent());
     EXPECT_FALSE(std::filesystem::exists(journalPathFor(path)));
 }
