@@ -170,6 +170,12 @@ void relacher_temporaire(intptr_t& garde);
 // False when the file stays under its temporary name. The change of the
 // directory is durable after synchroniser_dossier_de(final).
 bool remplacer_fichier(const char* temporaire, const char* final);
+// Holds the file now named `final`, if it is a regular file, so that
+// replacing it does not free its storage yet; -1 when there is none or the
+// system frees it later anyway. lacher_ancien lets it go, which frees the
+// storage once nothing else uses the file.
+intptr_t garder_ancien(const char* final);
+void lacher_ancien(intptr_t ancien);
 // Makes the renames made into the directory of `chemin` durable.
 void synchroniser_dossier_de(const char* chemin);
 // The journal's own calls per system are declared in journal.h.

@@ -108,6 +108,25 @@ void relacher_temporaire(intptr_t& garde) {
 
 bool remplacer_fichier(const char* temporaire, const char* final) { return std::rename(temporaire, final) == 0; }
 
+intptr_t garder_ancien(const char* final) {
+#ifdef __linux__
+    // A path descriptor opens nothing (a pipe or a device is not touched)
+    // and keeps the file alive after its name goes to the new output.
+    const int fd = open(final, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat e;
+    if (fstat(fd, &e) == 0 && S_ISREG(e.st_mode)) return fd;
+    close(fd);
+#else
+    (void)final;
+#endif
+    return -1;
+}
+
+void lacher_ancien(intptr_t ancien) {
+    if (ancien >= 0) close(static_cast<int>(ancien));
+}
+
 void synchroniser_dossier_de(const char* chemin) { synchroniser_dossier(chemin); }
 
 unsigned long numero_processus() { return static_cast<unsigned long>(getpid()); }

@@ -71,6 +71,10 @@ bool synchroniser_temporaire(FILE* f, intptr_t& garde) {
 bool confirmer_temporaire(intptr_t&) { return true; }
 void relacher_temporaire(intptr_t&) {}
 
+// The move frees the replaced file's storage itself.
+intptr_t garder_ancien(const char*) { return -1; }
+void lacher_ancien(intptr_t) {}
+
 // MoveFileEx with write-through returns once the move is on the disk; it
 // replaces an existing file, which rename does not do here.
 bool remplacer_fichier(const char* temporaire, const char* final) {

@@ -13,8 +13,10 @@
 #include <filesystem>
 #include <mutex>
 #include <set>
+#include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -141,6 +143,23 @@ void synchroniser_dossiers(const std::vector<std::string>& finals) {
         faits.push_back(dossier);
         synchroniser_dossier_de(f.c_str());
     }
+}
+
+// Calls faire(0) .. faire(nombre - 1) at once, each on a thread of its own
+// (on this thread when no thread can be started). For calls that wait on the
+// disk: the device serves them together, in far less time than one by one.
+template <typename Faire>
+void tous_ensemble(size_t nombre, Faire faire) {
+    std::vector<std::thread> fils;
+    fils.reserve(nombre);
+    for (size_t i = 0; i < nombre; ++i) {
+        try {
+            fils.emplace_back([&faire, i] { faire(i); });
+        } catch (const std::system_error&) {
+            faire(i);
+        }
+    }
+    for (std::thread& f : fils) f.join();
 }
 
 // Lets go of the files of the set and forgets them; `effacer` removes them.
@@ -309,12 +328,16 @@ bool valider_sorties(Sorties& sorties, std::string& echec) {
         return true;
     }
     // Every temporary file's data is on the disk before the journal names it.
-    for (Sortie& s : sorties.fichiers)
-        if (!confirmer_temporaire(s.garde)) {
-            echec = s.chemin;
+    std::vector<char> durable(sorties.fichiers.size());
+    tous_ensemble(durable.size(), [&](size_t i) { durable[i] = confirmer_temporaire(sorties.fichiers[i].garde); });
+    for (size_t i = 0; i < durable.size(); ++i)
+        if (!durable[i]) {
+            echec = sorties.fichiers[i].chemin;
             abandonner_sorties(sorties);
             return false;
         }
+    std::vector<intptr_t> anciens;
+    anciens.reserve(sorties.fichiers.size());
     debut_validation();
     // The list of renames reaches the disk before the first of them.
     if (!ecrire_journal(sorties.verrou, sorties.journal.c_str(), texte_journal(sorties))) {
@@ -323,8 +346,16 @@ bool valider_sorties(Sorties& sorties, std::string& echec) {
         fin_validation();
         return false;
     }
+    // The replaced files are held until the renames are durable: freeing
+    // their storage waits on the disk, and they are then let go together.
+    auto lacher_anciens = [&] {
+        tous_ensemble(anciens.size(), [&](size_t i) { lacher_ancien(anciens[i]); });
+        anciens.clear();
+    };
     for (Sortie& s : sorties.fichiers) {
+        anciens.push_back(garder_ancien(s.chemin.c_str()));
         if (!remplacer_fichier(s.temporaire.c_str(), s.chemin.c_str())) {
+            lacher_anciens();
             // The journal and the remaining temporary files stay: the next
             // program that starts completes the set.
             echec = s.chemin;
@@ -342,6 +373,7 @@ bool valider_sorties(Sorties& sorties, std::string& echec) {
     std::vector<std::string> finals;
     for (const Sortie& s : sorties.fichiers) finals.push_back(s.chemin);
     synchroniser_dossiers(finals);
+    lacher_anciens();
     sorties.fichiers.clear();
     fermer_journal(sorties);
     fin_validation();

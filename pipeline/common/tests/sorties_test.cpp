@@ -9,6 +9,10 @@
 #include <utility>
 #include <vector>
 
+#ifdef __linux__
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 const int VALEURS[3] = {1, -2, 300};
@@ -111,6 +115,7 @@ TEST(Sorties, EveryWayOutLetsTheFilesGo) {
     enum Fin { valider, abandonner, lacher, repertoire };
     for (Fin fin : {valider, abandonner, lacher, repertoire}) {
         Atelier a;
+        ancien_etat(a);  // replaced files are held until the renames are durable
         if (fin == repertoire) std::filesystem::create_directory("tableaux/u.txt");
         const size_t avant = ouverts();
         {
@@ -128,6 +133,23 @@ TEST(Sorties, EveryWayOutLetsTheFilesGo) {
         }
         EXPECT_EQ(ouverts(), avant) << "way out " << fin;
     }
+}
+
+// Old outputs that are no regular files are replaced without being opened:
+// opening a named pipe would wait for a writer.
+TEST(Sorties, ANamedPipeOrALinkInPlaceOfAnOutputIsReplaced) {
+    Atelier a;
+    ASSERT_EQ(mkfifo("tableaux/t.txt", 0666), 0);
+    a.ecrire_texte("tableaux/cible.txt", "cible\n");
+    std::filesystem::create_symlink("cible.txt", "tableaux/u.txt");
+    Sorties s;
+    tout_ecrire(s);
+    std::string echec;
+    ASSERT_TRUE(valider_sorties(s, echec)) << echec;
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status("tableaux/t.txt")));
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status("tableaux/u.txt")));
+    EXPECT_EQ(a.lire_texte("tableaux/t.txt"), en_mode_texte("1\n-2\n300\n"));
+    EXPECT_EQ(a.lire_texte("tableaux/cible.txt"), "cible\n");
 }
 #endif
 
