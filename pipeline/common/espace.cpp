@@ -1,6 +1,7 @@
 #include "espace.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -121,12 +122,9 @@ static const char* analyser_bloc(const char* p, size_t nombre, int* tableau, siz
 }
 #endif
 
-// Parses up to `nombre` integers the way repeated "%d" conversions would;
-// returns how many were read before the end or the first token that is not
-// a number. `arret`, when given, receives where that token starts (`fin`
-// when the text ended first).
-static size_t analyser_entiers(const char* p, const char* fin, size_t nombre, int* tableau,
-                               const char** arret = nullptr) {
+// The body of analyser_entiers; `p` is left where the reading stopped.
+static size_t analyser_entiers_depuis(const char*& p, const char* fin, size_t nombre, int* tableau,
+                                      const char** arret) {
     size_t lus = 0;
     while (lus < nombre) {
 #if defined(__SSE2__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
@@ -185,6 +183,18 @@ static size_t analyser_entiers(const char* p, const char* fin, size_t nombre, in
     return lus;
 }
 
+// Parses up to `nombre` integers the way repeated "%d" conversions would;
+// returns how many were read before the end or the first token that is not
+// a number. `arret`, when given, receives where that token starts (`fin`
+// when the text ended first). `suite`, when given, receives where the
+// reading stopped, so that a next call goes on from there.
+static size_t analyser_entiers(const char* p, const char* fin, size_t nombre, int* tableau,
+                               const char** arret = nullptr, const char** suite = nullptr) {
+    const size_t lus = analyser_entiers_depuis(p, fin, nombre, tableau, arret);
+    if (suite) *suite = p;
+    return lus;
+}
+
 bool lire_champs_description(Description& d) {
     std::vector<char> contenu;
     if (!lire_fichier(CHEMIN_DESCRIPTION, contenu)) return false;
@@ -228,6 +238,24 @@ bool lire_table(const char* chemin, size_t nombre, int* tableau) {
 bool lire_table(const char* chemin, size_t nombre, int* tableau, std::vector<char>& tampon) {
     if (!lire_fichier(chemin, tampon)) return false;
     return analyser_entiers(tampon.data(), tampon.data() + tampon.size(), nombre, tableau) == nombre;
+}
+
+bool lire_table_octets(const char* chemin, size_t nombre, uint8_t* octets, std::vector<char>& tampon) {
+    if (!lire_fichier(chemin, tampon)) return false;
+    // By slices that stay in the processor's cache, each narrowed to bytes.
+    const char* p = tampon.data();
+    const char* const fin = p + tampon.size();
+    int valeurs[4096];
+    unsigned hors = 0;
+    for (size_t debut = 0; debut < nombre; debut += 4096) {
+        const size_t voulus = std::min<size_t>(4096, nombre - debut);
+        if (analyser_entiers(p, fin, voulus, valeurs, nullptr, &p) != voulus) return false;
+        for (size_t k = 0; k < voulus; ++k) {
+            hors |= static_cast<unsigned>(valeurs[k]) >> 8;
+            octets[debut + k] = static_cast<uint8_t>(valeurs[k]);
+        }
+    }
+    return hors == 0;
 }
 
 // Writes one output through a temporary file recorded in `sorties`;
@@ -282,6 +310,14 @@ constexpr Nombres NOMBRES = nombres_courts();
 
 }  // namespace
 
+// The writers' buffer, one per thread, kept from one file to the next: a
+// new buffer would cost its pages again at every file.
+static std::vector<char>& tampon_ecriture(size_t taille) {
+    thread_local std::vector<char> tampon;
+    if (tampon.size() < taille) tampon.resize(taille);
+    return tampon;
+}
+
 // Writes each value with "%d" and the system's line end (after adding 256
 // to a negative value when `octets` is set), about a megabyte per write.
 static bool ecrire_valeurs(FILE* f, size_t nombre, const int* tableau, bool octets) {
@@ -289,7 +325,7 @@ static bool ecrire_valeurs(FILE* f, size_t nombre, const int* tableau, bool octe
     // At most 11 characters per value and the line end, and 4 bytes of
     // slack for the table's fixed copies.
     constexpr size_t PAR_BLOC = 1 << 16;
-    std::vector<char> tampon(PAR_BLOC * (11 + fin_ligne) + 4);
+    std::vector<char>& tampon = tampon_ecriture(PAR_BLOC * (11 + fin_ligne) + 4);
     bool ok = true;
     for (size_t debut = 0; debut < nombre && ok; debut += PAR_BLOC) {
         const size_t fin = debut + PAR_BLOC < nombre ? debut + PAR_BLOC : nombre;
@@ -311,6 +347,54 @@ static bool ecrire_valeurs(FILE* f, size_t nombre, const int* tableau, bool octe
         ok = std::fwrite(tampon.data(), 1, n, f) == n;
     }
     return ok;
+}
+
+namespace {
+
+// The line of each byte value: its digits and the line end, and its length.
+struct LignesOctets {
+    char texte[256][8];
+    uint8_t longueur[256];
+};
+const LignesOctets& lignes_octets() {
+    static const LignesOctets lignes = [] {
+        LignesOctets l{};
+        const size_t fin_ligne = std::strlen(FIN_DE_LIGNE);
+        for (int v = 0; v < 256; ++v) {
+            std::memcpy(l.texte[v], NOMBRES.chiffres[v], NOMBRES.longueur[v]);
+            std::memcpy(l.texte[v] + NOMBRES.longueur[v], FIN_DE_LIGNE, fin_ligne);
+            l.longueur[v] = static_cast<uint8_t>(NOMBRES.longueur[v] + fin_ligne);
+        }
+        return l;
+    }();
+    return lignes;
+}
+
+}  // namespace
+
+// Writes octets[0], octets[pas], octets[2 * pas] ... each with "%d" and the
+// line end: one copy of eight bytes per value.
+static bool ecrire_octets(FILE* f, size_t nombre, const uint8_t* octets, size_t pas) {
+    const LignesOctets& lignes = lignes_octets();
+    constexpr size_t PAR_BLOC = 1 << 16;
+    std::vector<char>& tampon = tampon_ecriture(PAR_BLOC * 8);
+    bool ok = true;
+    for (size_t debut = 0; debut < nombre && ok; debut += PAR_BLOC) {
+        const size_t fin = debut + PAR_BLOC < nombre ? debut + PAR_BLOC : nombre;
+        char* p = tampon.data();
+        const uint8_t* o = octets + debut * pas;
+        for (size_t i = debut; i < fin; ++i, o += pas) {
+            std::memcpy(p, lignes.texte[*o], 8);
+            p += lignes.longueur[*o];
+        }
+        const size_t n = static_cast<size_t>(p - tampon.data());
+        ok = std::fwrite(tampon.data(), 1, n, f) == n;
+    }
+    return ok;
+}
+
+bool ecrire_table_octets(Sorties& sorties, const char* chemin, size_t nombre, const uint8_t* octets, size_t pas) {
+    return ecrire_sortie(sorties, chemin, false, [&](FILE* f) { return ecrire_octets(f, nombre, octets, pas); });
 }
 
 bool ecrire_table(Sorties& sorties, const char* chemin, size_t nombre, const int* tableau) {
@@ -355,17 +439,75 @@ bool entete_conforme(const std::vector<uint8_t>& entete, const Description& d) {
            champ_32(&entete[22]) == static_cast<uint32_t>(d.hauteur);
 }
 
+// A picture written by blocks of rows through the thread's buffer: the
+// header, then each row as ligne(r, o) fills its 3 * largeur bytes, then
+// largeur mod 4 zero bytes.
+template <typename Ligne>
+static bool ecrire_lignes(Sorties& sorties, const char* chemin, int largeur, int hauteur,
+                          const std::vector<uint8_t>& entete, Ligne ligne) {
+    if (largeur < 0 || hauteur < 0) return false;
+    const size_t w = static_cast<size_t>(largeur), h = static_cast<size_t>(hauteur);
+    const size_t octets_ligne = 3 * w + static_cast<size_t>(bourrage(largeur));
+    const size_t par_bloc = std::max<size_t>(1, (size_t{1} << 18) / std::max<size_t>(1, octets_ligne));
+    return ecrire_sortie(sorties, chemin, false, [&](FILE* f) {
+        if (!entete.empty() && std::fwrite(entete.data(), 1, entete.size(), f) != entete.size()) return false;
+        std::vector<char>& tampon = tampon_ecriture(par_bloc * octets_ligne);
+        uint8_t* const o = reinterpret_cast<uint8_t*>(tampon.data());
+        for (size_t debut = 0; debut < h; debut += par_bloc) {
+            const size_t fin = std::min(h, debut + par_bloc);
+            for (size_t r = debut; r < fin; ++r) {
+                uint8_t* l = o + (r - debut) * octets_ligne;
+                ligne(r, l);
+                std::memset(l + 3 * w, 0, octets_ligne - 3 * w);
+            }
+            const size_t n = (fin - debut) * octets_ligne;
+            if (std::fwrite(o, 1, n, f) != n) return false;
+        }
+        return true;
+    });
+}
+
 // Common body of the two writers: three components per pixel, zero padding.
 static bool ecrire_image(Sorties& sorties, const char* chemin, const int* rouge, const int* vert, const int* bleu,
                          int largeur, int hauteur, const std::vector<uint8_t>& entete) {
-    if (largeur < 0 || hauteur < 0) return false;
-    const std::vector<uint8_t> sortie =
-        dessiner_image(largeur, hauteur, entete, 0, [&](size_t k, int bgr[3]) {
-            bgr[0] = bleu[k];
-            bgr[1] = vert[k];
-            bgr[2] = rouge[k];
-        });
-    return ecrire_fichier(sorties, chemin, sortie.data(), sortie.size());
+    const size_t w = largeur > 0 ? static_cast<size_t>(largeur) : 0;
+    return ecrire_lignes(sorties, chemin, largeur, hauteur, entete, [&](size_t r, uint8_t* o) {
+        for (size_t c = 0, k = r * w; c < w; ++c, ++k) {
+            o[3 * c] = remplacement_lf(bleu[k]);
+            o[3 * c + 1] = remplacement_lf(vert[k]);
+            o[3 * c + 2] = remplacement_lf(rouge[k]);
+        }
+    });
+}
+
+// The same from bytes, through a table that turns 10 into 11.
+static bool ecrire_image(Sorties& sorties, const char* chemin, const uint8_t* rouge, const uint8_t* vert,
+                         const uint8_t* bleu, int largeur, int hauteur, const std::vector<uint8_t>& entete) {
+    static constexpr auto SANS_LF = [] {
+        std::array<uint8_t, 256> t{};
+        for (int v = 0; v < 256; ++v) t[static_cast<size_t>(v)] = remplacement_lf(v);
+        return t;
+    }();
+    const size_t w = largeur > 0 ? static_cast<size_t>(largeur) : 0;
+    return ecrire_lignes(sorties, chemin, largeur, hauteur, entete, [&](size_t r, uint8_t* o) {
+        const size_t k = r * w;
+        const uint8_t *b = bleu + k, *v = vert + k, *ro = rouge + k;
+        for (size_t c = 0; c < w; ++c) {
+            o[3 * c] = SANS_LF[b[c]];
+            o[3 * c + 1] = SANS_LF[v[c]];
+            o[3 * c + 2] = SANS_LF[ro[c]];
+        }
+    });
+}
+
+bool ecrire_image_grise(Sorties& sorties, const char* chemin, const uint8_t* valeurs, int largeur, int hauteur,
+                        const std::vector<uint8_t>& entete) {
+    return ecrire_image(sorties, chemin, valeurs, valeurs, valeurs, largeur, hauteur, entete);
+}
+
+bool ecrire_image_couleur(Sorties& sorties, const char* chemin, const uint8_t* rouge, const uint8_t* vert,
+                          const uint8_t* bleu, int largeur, int hauteur, const std::vector<uint8_t>& entete) {
+    return ecrire_image(sorties, chemin, rouge, vert, bleu, largeur, hauteur, entete);
 }
 
 bool ecrire_image_grise(Sorties& sorties, const char* chemin, const int* valeurs, int largeur, int hauteur,

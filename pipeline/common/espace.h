@@ -81,6 +81,10 @@ bool lire_table(const char* chemin, size_t nombre, int* tableau);
 // next call (a reader of many tables allocates it once).
 bool lire_table(const char* chemin, size_t nombre, int* tableau, std::vector<char>& tampon);
 
+// A table of bytes: as lire_table, and false also when a value lies outside
+// 0..255.
+bool lire_table_octets(const char* chemin, size_t nombre, uint8_t* octets, std::vector<char>& tampon);
+
 // The outputs of one run. Each writer below puts its file in a temporary file
 // beside the final name and records it here; valider_sorties then moves all
 // of them over the old files in one pass, so a run replaces either all its
@@ -194,6 +198,11 @@ bool ecrire_table(Sorties& sorties, const char* chemin, size_t nombre, const int
 // value v is written as v + 256.
 bool ecrire_table_octets(Sorties& sorties, const char* chemin, size_t nombre, const int* tableau);
 
+// The table of the bytes octets[0], octets[pas], octets[2 * pas] ... (one
+// channel of interleaved pixels with `pas` 3), each with "%d\n".
+bool ecrire_table_octets(Sorties& sorties, const char* chemin, size_t nombre, const uint8_t* octets,
+                         size_t pas = 1);
+
 // True when every value of tableau[0..nombre-1] lies in 0..255.
 bool valeurs_octets(const int* tableau, size_t nombre);
 
@@ -208,7 +217,7 @@ bool lire_entete(int longueur, std::vector<uint8_t>& entete);
 bool entete_conforme(const std::vector<uint8_t>& entete, const Description& d);
 
 // A pixel byte of value 10 is always written as 11.
-inline uint8_t remplacement_lf(int valeur) {
+constexpr uint8_t remplacement_lf(int valeur) {
     uint8_t octet = static_cast<uint8_t>(valeur & 0xFF);
     return octet == 10 ? 11 : octet;
 }
@@ -251,6 +260,12 @@ bool ecrire_image_grise(Sorties& sorties, const char* chemin, const int* valeurs
 // Colour image: as ecrire_image_grise with blue, green, red from three arrays.
 bool ecrire_image_couleur(Sorties& sorties, const char* chemin, const int* rouge, const int* vert,
                           const int* bleu, int largeur, int hauteur, const std::vector<uint8_t>& entete);
+
+// The same two writers for values held as bytes.
+bool ecrire_image_grise(Sorties& sorties, const char* chemin, const uint8_t* valeurs, int largeur, int hauteur,
+                        const std::vector<uint8_t>& entete);
+bool ecrire_image_couleur(Sorties& sorties, const char* chemin, const uint8_t* rouge, const uint8_t* vert,
+                          const uint8_t* bleu, int largeur, int hauteur, const std::vector<uint8_t>& entete);
 
 // The same writers for a single file put in place at once (fixtures, tools).
 bool ecrire_description(const Description& d);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -217,4 +218,83 @@ TEST(ImageGrise, WholeFileIsHeaderPlusPixelArray) {
         attendu.insert(attendu.end(), 3, 0);
     }
     EXPECT_EQ(a.lire("images_traitees/g.bmp"), attendu);
+}
+
+// The byte writers against the int writers, the reference: every byte
+// value, a channel taken from interleaved pixels, pictures of every padding.
+TEST(Octets, TablesAndPicturesFromBytesMatchTheIntWriters) {
+    Atelier a;
+    std::mt19937 alea(7);
+    std::vector<uint8_t> pixels(3 * 70001);
+    for (uint8_t& o : pixels) o = static_cast<uint8_t>(alea());
+    for (int v = 0; v < 256; ++v) pixels[3 * static_cast<size_t>(v) + 1] = static_cast<uint8_t>(v);
+    const size_t n = pixels.size() / 3;
+    std::vector<int> vert(n);
+    for (size_t k = 0; k < n; ++k) vert[k] = pixels[3 * k + 1];
+    ASSERT_TRUE(ecrire_table("tableaux/reference.txt", n, vert.data()));
+    Sorties s;
+    ASSERT_TRUE(ecrire_table_octets(s, "tableaux/t.txt", n, pixels.data() + 1, 3));
+    std::string echec;
+    ASSERT_TRUE(valider_sorties(s, echec));
+    EXPECT_TRUE(a.lire("tableaux/t.txt") == a.lire("tableaux/reference.txt"));
+
+    const std::vector<uint8_t> entete(54, 10);
+    for (int largeur : {1, 2, 3, 4, 5, 301}) {
+        const int hauteur = 3;
+        const size_t m = static_cast<size_t>(largeur) * hauteur;
+        std::vector<uint8_t> o[3];
+        std::vector<int> i[3];
+        for (int c = 0; c < 3; ++c) {
+            o[c].resize(m);
+            for (uint8_t& x : o[c]) x = static_cast<uint8_t>(alea() % 4 == 0 ? 10 : alea());
+            i[c].assign(o[c].begin(), o[c].end());
+        }
+        ASSERT_TRUE(ecrire_image_grise("images_traitees/ref_g.bmp", i[0].data(), largeur, hauteur, entete));
+        ASSERT_TRUE(ecrire_image_couleur("images_traitees/ref_c.bmp", i[0].data(), i[1].data(), i[2].data(), largeur,
+                                         hauteur, entete));
+        Sorties t;
+        ASSERT_TRUE(ecrire_image_grise(t, "images_traitees/g.bmp", o[0].data(), largeur, hauteur, entete));
+        ASSERT_TRUE(
+            ecrire_image_couleur(t, "images_traitees/c.bmp", o[0].data(), o[1].data(), o[2].data(), largeur, hauteur,
+                                 entete));
+        ASSERT_TRUE(valider_sorties(t, echec));
+        EXPECT_EQ(a.lire("images_traitees/g.bmp"), a.lire("images_traitees/ref_g.bmp")) << largeur;
+        EXPECT_EQ(a.lire("images_traitees/c.bmp"), a.lire("images_traitees/ref_c.bmp")) << largeur;
+    }
+}
+
+// The byte reader against lire_table and the range check, the reference,
+// on texts longer than its slices.
+TEST(Octets, ReaderAgreesWithTheIntReaderAndItsRange) {
+    Atelier a;
+    std::mt19937 alea(11);
+    std::string longue;
+    for (int k = 0; k < 10000; ++k) longue += std::to_string(alea() % 256) + (k % 7 == 0 ? " \r\n" : "\n");
+    struct Cas {
+        const char* nom;
+        std::string texte;
+        size_t nombre;
+    };
+    const Cas cas[] = {
+        {"long table", longue, 10000},
+        {"long table, fewer wanted", longue, 9000},
+        {"long table, one short", longue, 10001},
+        {"256 at the end", longue + "256\n", 10001},
+        {"negative", "1\n-1\n2\n", 3},
+        {"signs and spaces", "+7\t 000255\n0", 3},
+        {"not a number", "1\nx\n2\n", 3},
+        {"large", "1\n99999999999\n2\n", 3},
+    };
+    for (const Cas& c : cas) {
+        a.ecrire_texte("tableaux/t.txt", c.texte);
+        std::vector<int> reference(c.nombre);
+        const bool attendu = lire_table("tableaux/t.txt", c.nombre, reference.data()) &&
+                             valeurs_octets(reference.data(), c.nombre);
+        std::vector<uint8_t> octets(c.nombre);
+        std::vector<char> tampon;
+        ASSERT_EQ(lire_table_octets("tableaux/t.txt", c.nombre, octets.data(), tampon), attendu) << c.nom;
+        if (attendu) {
+            EXPECT_TRUE(std::equal(octets.begin(), octets.end(), reference.begin())) << c.nom;
+        }
+    }
 }
