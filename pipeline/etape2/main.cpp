@@ -8,51 +8,84 @@
 
 namespace {
 
-struct Canaux {
-    std::vector<int> rouge, vert, bleu;
+// One image: its three channels as read, its grey levels, and the same after
+// each channel is equalised. Every value is a byte.
+struct Cote {
+    const char* tables_couleur[3];  // red, green, blue
+    const char* tables_egalisees[3];
+    const char* table_gris;
+    const char* table_gris_egalisee;
+    const char* image_gris;
+    const char* image_gris_egalisee;
+    const char* image_egalisee;
+    std::vector<uint8_t> couleur[3], egalisee[3], gris, gris_egalisee;
+    bool lue[3] = {};
 };
 
-// The six colour tables, left then right, red, green, blue.
-constexpr const char* TABLES_COULEUR[6] = {"tableaux/couleurRg.txt", "tableaux/couleurGg.txt",
-                                           "tableaux/couleurBg.txt", "tableaux/couleurRd.txt",
-                                           "tableaux/couleurGd.txt", "tableaux/couleurBd.txt"};
-
-// Reads the six colour tables, the right side on a second thread; every
-// value must be a byte. A missing, short or wrong table stops the program
-// with the message of the first one in reading order.
-void lire_canaux(Canaux& gauche, Canaux& droite, size_t n) {
-    std::vector<int>* tableaux[6] = {&gauche.rouge, &gauche.vert, &gauche.bleu,
-                                     &droite.rouge, &droite.vert, &droite.bleu};
-    for (std::vector<int>* t : tableaux) t->resize(n);
-    bool lue[6] = {};
-    auto lire = [&](int debut) {
-        std::vector<char> tampon;
-        for (int k = debut; k < debut + 3; ++k)
-            lue[k] = lire_table(TABLES_COULEUR[k], n, tableaux[k]->data(), tampon) &&
-                     valeurs_octets(tableaux[k]->data(), n);
-    };
-    en_meme_temps([&] { lire(3); }, [&] { lire(0); });
-    for (int k = 0; k < 6; ++k)
-        if (!lue[k]) table_octets_ou_quitter(TABLES_COULEUR[k], n, tableaux[k]->data());
+Cote gauche_vide() {
+    return {{"tableaux/couleurRg.txt", "tableaux/couleurGg.txt", "tableaux/couleurBg.txt"},
+            {"tableaux/couleurRg_egalisee.txt", "tableaux/couleurGg_egalisee.txt", "tableaux/couleurBg_egalisee.txt"},
+            "tableaux/niveau_gris_g.txt",
+            "tableaux/niveau_gris_egalisee_g.txt",
+            "images_traitees/image_g_niveaux_gris.bmp",
+            "images_traitees/image_g_niveaux_gris_egalisee.bmp",
+            "images_traitees/image_g_egalisee.bmp",
+            {}, {}, {}, {}};
 }
 
-std::vector<int> gris_de(const Canaux& c) {
-    std::vector<int> gris(c.rouge.size());
-    niveau_gris(c.rouge.data(), c.vert.data(), c.bleu.data(), gris.size(), gris.data());
-    return gris;
+Cote droite_vide() {
+    return {{"tableaux/couleurRd.txt", "tableaux/couleurGd.txt", "tableaux/couleurBd.txt"},
+            {"tableaux/couleurRd_egalisee.txt", "tableaux/couleurGd_egalisee.txt", "tableaux/couleurBd_egalisee.txt"},
+            "tableaux/niveau_gris_d.txt",
+            "tableaux/niveau_gris_egalisee_d.txt",
+            "images_traitees/image_d_niveaux_gris.bmp",
+            "images_traitees/image_d_niveaux_gris_egalisee.bmp",
+            "images_traitees/image_d_egalisee.bmp",
+            {}, {}, {}, {}};
 }
 
-void egaliser_canaux(Canaux& c) {
-    egaliser(c.rouge.data(), c.rouge.size());
-    egaliser(c.vert.data(), c.vert.size());
-    egaliser(c.bleu.data(), c.bleu.size());
+void lire(Cote& c, size_t n) {
+    std::vector<char> tampon;
+    for (int k = 0; k < 3; ++k) {
+        c.couleur[k].resize(n);
+        c.lue[k] = lire_table_octets(c.tables_couleur[k], n, c.couleur[k].data(), tampon);
+    }
 }
 
-// An output and whether it was written.
-struct Ecrit {
-    const char* chemin;
-    bool reussi;
+void calculer(Cote& c) {
+    const size_t n = c.couleur[0].size();
+    c.gris.resize(n);
+    niveau_gris(c.couleur[0].data(), c.couleur[1].data(), c.couleur[2].data(), n, c.gris.data());
+    for (int k = 0; k < 3; ++k) {
+        uint8_t table[256];
+        table_egalisation(c.couleur[k].data(), n, table);
+        c.egalisee[k].resize(n);
+        appliquer_table(c.couleur[k].data(), n, table, c.egalisee[k].data());
+    }
+    c.gris_egalisee.resize(n);
+    niveau_gris(c.egalisee[0].data(), c.egalisee[1].data(), c.egalisee[2].data(), n, c.gris_egalisee.data());
+}
+
+// What a side's writing gave, file by file.
+struct Ecrits {
+    bool tables_egalisees[3], gris, gris_egalisee;
+    bool image_gris, image_gris_egalisee, image_egalisee;
 };
+
+Ecrits ecrire(Sorties& s, const Cote& c, const Description& d, const std::vector<uint8_t>& entete) {
+    const size_t n = c.gris.size();
+    Ecrits e;
+    for (int k = 0; k < 3; ++k)
+        e.tables_egalisees[k] = ecrire_table_octets(s, c.tables_egalisees[k], n, c.egalisee[k].data());
+    e.gris = ecrire_table_octets(s, c.table_gris, n, c.gris.data());
+    e.gris_egalisee = ecrire_table_octets(s, c.table_gris_egalisee, n, c.gris_egalisee.data());
+    e.image_gris = ecrire_image_grise(s, c.image_gris, c.gris.data(), d.largeur, d.hauteur, entete);
+    e.image_gris_egalisee =
+        ecrire_image_grise(s, c.image_gris_egalisee, c.gris_egalisee.data(), d.largeur, d.hauteur, entete);
+    e.image_egalisee = ecrire_image_couleur(s, c.image_egalisee, c.egalisee[0].data(), c.egalisee[1].data(),
+                                            c.egalisee[2].data(), d.largeur, d.hauteur, entete);
+    return e;
+}
 
 }  // namespace
 
@@ -61,8 +94,17 @@ int main() try {
     Description d;
     description_ou_quitter(d);
     const size_t n = nombre_pixels(d);
-    Canaux gauche, droite;
-    lire_canaux(gauche, droite, n);
+    // The six colour tables, the right side's on a second thread. A missing,
+    // short or wrong table stops the program with the message of the first
+    // one in reading order (left then right, red, green, blue).
+    Cote gauche = gauche_vide(), droite = droite_vide();
+    en_meme_temps([&] { lire(droite, n); }, [&] { lire(gauche, n); });
+    for (Cote* c : {&gauche, &droite})
+        for (int k = 0; k < 3; ++k)
+            if (!c->lue[k]) {
+                std::vector<int> valeurs(n);
+                table_octets_ou_quitter(c->tables_couleur[k], n, valeurs.data());
+            }
     // Each picture carries the left input's header; it is read before anything is written.
     std::vector<uint8_t> entete;
     entete_ou_quitter(d, entete);
@@ -70,52 +112,45 @@ int main() try {
     std::printf("                       ETAPE 2\n");
     std::printf("        Egalisation de l'histogramme\n\n");
 
-    const std::vector<int> gris_g = gris_de(gauche);
-    const std::vector<int> gris_d = gris_de(droite);
-    egaliser_canaux(gauche);
-    egaliser_canaux(droite);
-    const std::vector<int> gris_eg_g = gris_de(gauche);
-    const std::vector<int> gris_eg_d = gris_de(droite);
-
-    // The pictures and the description on this thread, the tables on a
-    // second one; failures are reported afterwards, the first in the order
-    // of writing.
+    // Each side computes and writes its own outputs, the right one on a
+    // second thread; failures are reported afterwards, the first in the
+    // order: pictures, description, tables.
     Sorties sorties;
-    std::vector<Ecrit> images, tables;
-    auto image_grise = [&](const char* chemin, const std::vector<int>& gris) {
-        images.push_back({chemin, ecrire_image_grise(sorties, chemin, gris.data(), d.largeur, d.hauteur, entete)});
-    };
-    auto image_couleur = [&](const char* chemin, const Canaux& c) {
-        images.push_back({chemin, ecrire_image_couleur(sorties, chemin, c.rouge.data(), c.vert.data(),
-                                                       c.bleu.data(), d.largeur, d.hauteur, entete)});
-    };
-    auto table = [&](const char* chemin, const std::vector<int>& valeurs) {
-        tables.push_back({chemin, ecrire_table_octets(sorties, chemin, valeurs.size(), valeurs.data())});
-    };
+    Ecrits g, dr;
+    bool description = false;
     en_meme_temps(
         [&] {
-            table("tableaux/couleurRg_egalisee.txt", gauche.rouge);
-            table("tableaux/couleurRd_egalisee.txt", droite.rouge);
-            table("tableaux/couleurGg_egalisee.txt", gauche.vert);
-            table("tableaux/couleurGd_egalisee.txt", droite.vert);
-            table("tableaux/couleurBg_egalisee.txt", gauche.bleu);
-            table("tableaux/couleurBd_egalisee.txt", droite.bleu);
-            table("tableaux/niveau_gris_g.txt", gris_g);
-            table("tableaux/niveau_gris_egalisee_g.txt", gris_eg_g);
-            table("tableaux/niveau_gris_d.txt", gris_d);
-            table("tableaux/niveau_gris_egalisee_d.txt", gris_eg_d);
+            calculer(droite);
+            dr = ecrire(sorties, droite, d, entete);
         },
         [&] {
-            image_grise("images_traitees/image_g_niveaux_gris.bmp", gris_g);
-            image_grise("images_traitees/image_d_niveaux_gris.bmp", gris_d);
-            image_grise("images_traitees/image_g_niveaux_gris_egalisee.bmp", gris_eg_g);
-            image_grise("images_traitees/image_d_niveaux_gris_egalisee.bmp", gris_eg_d);
-            image_couleur("images_traitees/image_g_egalisee.bmp", gauche);
-            image_couleur("images_traitees/image_d_egalisee.bmp", droite);
-            images.push_back({CHEMIN_DESCRIPTION, ecrire_description(sorties, d)});
+            calculer(gauche);
+            g = ecrire(sorties, gauche, d, entete);
+            description = ecrire_description(sorties, d);
         });
-    for (const std::vector<Ecrit>* liste : {&images, &tables})
-        for (const Ecrit& e : *liste) ecriture_ou_quitter(sorties, e.reussi, e.chemin);
+    const struct {
+        const char* chemin;
+        bool reussi;
+    } ecrits[] = {
+        {gauche.image_gris, g.image_gris},
+        {droite.image_gris, dr.image_gris},
+        {gauche.image_gris_egalisee, g.image_gris_egalisee},
+        {droite.image_gris_egalisee, dr.image_gris_egalisee},
+        {gauche.image_egalisee, g.image_egalisee},
+        {droite.image_egalisee, dr.image_egalisee},
+        {CHEMIN_DESCRIPTION, description},
+        {gauche.tables_egalisees[0], g.tables_egalisees[0]},
+        {droite.tables_egalisees[0], dr.tables_egalisees[0]},
+        {gauche.tables_egalisees[1], g.tables_egalisees[1]},
+        {droite.tables_egalisees[1], dr.tables_egalisees[1]},
+        {gauche.tables_egalisees[2], g.tables_egalisees[2]},
+        {droite.tables_egalisees[2], dr.tables_egalisees[2]},
+        {gauche.table_gris, g.gris},
+        {gauche.table_gris_egalisee, g.gris_egalisee},
+        {droite.table_gris, dr.gris},
+        {droite.table_gris_egalisee, dr.gris_egalisee},
+    };
+    for (const auto& e : ecrits) ecriture_ou_quitter(sorties, e.reussi, e.chemin);
     valider_ou_quitter(sorties);
 
     std::printf("Fin Partie 2 \n\n");
