@@ -16,26 +16,23 @@ int main() try {
     if (!preparer_paire(d, gauche, droite, message)) abandonner(message);
 
     const size_t n = nombre_pixels(d);
-    std::vector<int> rouge_g(n), vert_g(n), bleu_g(n), rouge_d(n), vert_d(n), bleu_d(n);
-    separer_canaux(gauche.data(), n, rouge_g.data(), vert_g.data(), bleu_g.data());
-    separer_canaux(droite.data(), n, rouge_d.data(), vert_d.data(), bleu_d.data());
-
     Sorties sorties;
     ecriture_ou_quitter(sorties, ecrire_description(sorties, d), CHEMIN_DESCRIPTION);
+    // Each table is one channel of the compacted blue-green-red pixels.
     const struct {
         const char* chemin;
-        const std::vector<int>& valeurs;
+        const uint8_t* canal;
     } tables[] = {
-        {"tableaux/couleurRg.txt", rouge_g}, {"tableaux/couleurRd.txt", rouge_d},
-        {"tableaux/couleurGg.txt", vert_g},  {"tableaux/couleurGd.txt", vert_d},
-        {"tableaux/couleurBg.txt", bleu_g},  {"tableaux/couleurBd.txt", bleu_d},
+        {"tableaux/couleurRg.txt", gauche.data() + 2}, {"tableaux/couleurRd.txt", droite.data() + 2},
+        {"tableaux/couleurGg.txt", gauche.data() + 1}, {"tableaux/couleurGd.txt", droite.data() + 1},
+        {"tableaux/couleurBg.txt", gauche.data()},     {"tableaux/couleurBd.txt", droite.data()},
     };
     // The right image's tables on a second thread; failures are reported
     // afterwards, the first in the order of the list.
     bool ecrite[6] = {};
     auto ecrire = [&](int premiere) {
         for (int k = premiere; k < 6; k += 2)
-            ecrite[k] = ecrire_table_octets(sorties, tables[k].chemin, n, tables[k].valeurs.data());
+            ecrite[k] = ecrire_table_octets(sorties, tables[k].chemin, n, tables[k].canal, 3);
     };
     en_meme_temps([&] { ecrire(1); }, [&] { ecrire(0); });
     for (int k = 0; k < 6; ++k) ecriture_ou_quitter(sorties, ecrite[k], tables[k].chemin);
