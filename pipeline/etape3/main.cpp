@@ -4,8 +4,6 @@
 #include "espace.h"
 
 #include <cstdio>
-#include <exception>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -72,13 +70,19 @@ void traiter(Cote& c, const Description& d, const Annonces* annonces) {
     elargir_contours_combines(c.combine.data(), c.fins.data(), w, h, c.large.data());
 }
 
-// A side's outputs, in the order its runs first write them.
-void ecrire(const Cote& c, const Description& d, const std::vector<uint8_t>& entete, Sorties& s) {
+// A side's outputs, in the order its runs first write them, and whether
+// each was written.
+struct Ecrit {
+    const char* chemin;
+    bool reussi;
+};
+std::vector<Ecrit> ecrire(const Cote& c, const Description& d, const std::vector<uint8_t>& entete, Sorties& s) {
+    std::vector<Ecrit> ecrits;
     auto image = [&](const char* chemin, const std::vector<int>& valeurs) {
-        ecriture_ou_quitter(s, ecrire_image_grise(s, chemin, valeurs.data(), d.largeur, d.hauteur, entete), chemin);
+        ecrits.push_back({chemin, ecrire_image_grise(s, chemin, valeurs.data(), d.largeur, d.hauteur, entete)});
     };
     auto table = [&](const char* chemin, const std::vector<int>& valeurs) {
-        ecriture_ou_quitter(s, ecrire_table(s, chemin, valeurs.size(), valeurs.data()), chemin);
+        ecrits.push_back({chemin, ecrire_table(s, chemin, valeurs.size(), valeurs.data())});
     };
     const int simple = c.type + 2;
     image(chemin_lisse(simple), c.simple);
@@ -86,6 +90,22 @@ void ecrire(const Cote& c, const Description& d, const std::vector<uint8_t>& ent
     table(chemin_large_table(c.type), c.large);
     image(chemin_large_image(simple), c.combine);
     table(chemin_large_table(simple), c.combine);
+    return ecrits;
+}
+
+// The two grey tables of a side, each value a byte.
+struct Lecture {
+    const char* egalisee;
+    const char* simple;
+};
+constexpr Lecture LECTURE_GAUCHE = {"tableaux/niveau_gris_egalisee_g.txt", "tableaux/niveau_gris_g.txt"};
+constexpr Lecture LECTURE_DROITE = {"tableaux/niveau_gris_egalisee_d.txt", "tableaux/niveau_gris_d.txt"};
+
+bool lire(Cote& c, const Lecture& l) {
+    std::vector<char> tampon;
+    const size_t n = c.egalisee.size();
+    return lire_table(l.egalisee, n, c.egalisee.data(), tampon) && valeurs_octets(c.egalisee.data(), n) &&
+           lire_table(l.simple, n, c.simple.data(), tampon) && valeurs_octets(c.simple.data(), n);
 }
 
 }  // namespace
@@ -97,48 +117,43 @@ int main() try {
     const size_t n = nombre_pixels(d);
     Cote gauche{1, std::vector<int>(n), std::vector<int>(n), {}, {}, {}, {}, {}};
     Cote droite{2, std::vector<int>(n), std::vector<int>(n), {}, {}, {}, {}, {}};
-    table_octets_ou_quitter("tableaux/niveau_gris_egalisee_g.txt", n, gauche.egalisee.data());
-    table_octets_ou_quitter("tableaux/niveau_gris_egalisee_d.txt", n, droite.egalisee.data());
-    table_octets_ou_quitter("tableaux/niveau_gris_g.txt", n, gauche.simple.data());
-    table_octets_ou_quitter("tableaux/niveau_gris_d.txt", n, droite.simple.data());
+    // The right side's tables on a second thread; a missing, short or wrong
+    // table stops the program with the message of the first one in the order
+    // equalised left, equalised right, plain left, plain right.
+    bool lus[2] = {};
+    en_meme_temps([&] { lus[1] = lire(droite, LECTURE_DROITE); }, [&] { lus[0] = lire(gauche, LECTURE_GAUCHE); });
+    if (!lus[0] || !lus[1]) {
+        table_octets_ou_quitter(LECTURE_GAUCHE.egalisee, n, gauche.egalisee.data());
+        table_octets_ou_quitter(LECTURE_DROITE.egalisee, n, droite.egalisee.data());
+        table_octets_ou_quitter(LECTURE_GAUCHE.simple, n, gauche.simple.data());
+        table_octets_ou_quitter(LECTURE_DROITE.simple, n, droite.simple.data());
+    }
     std::vector<uint8_t> entete;
     entete_ou_quitter(d, entete);
 
     std::printf("                       ETAPE 3\n");
     std::printf("        Trouver les contours\n\n");
 
-    // The two sides share nothing: the right one runs on a second thread
-    // (here, after the left one, when no thread can be started).
-    std::exception_ptr echec_droite;
-    std::thread fil;
-    try {
-        fil = std::thread([&]() {
-            try {
-                traiter(droite, d, nullptr);
-            } catch (...) {
-                echec_droite = std::current_exception();
-            }
-        });
-    } catch (const std::system_error&) {
-    }
+    // The two sides share nothing: the right one runs and writes on a second
+    // thread (one after the other when no thread can be started), and its
+    // console lines come once both are done. Failures are reported
+    // afterwards, the left side's outputs first.
     Sorties sorties;
-    try {
-        traiter(gauche, d, &ANNONCES_GAUCHE);
-        ecrire(gauche, d, entete, sorties);
-    } catch (...) {
-        if (fil.joinable()) fil.join();
-        throw;
-    }
-    if (fil.joinable()) {
-        fil.join();
-        if (echec_droite) std::rethrow_exception(echec_droite);
-        std::fputs(ANNONCES_DROITE.lissage, stdout);
-        std::fputs(ANNONCES_DROITE.laplacien, stdout);
-        std::fputs(ANNONCES_DROITE.elargissement, stdout);
-    } else {
-        traiter(droite, d, &ANNONCES_DROITE);
-    }
-    ecrire(droite, d, entete, sorties);
+    std::vector<Ecrit> ecrits_gauche, ecrits_droite;
+    en_meme_temps(
+        [&] {
+            traiter(droite, d, nullptr);
+            ecrits_droite = ecrire(droite, d, entete, sorties);
+        },
+        [&] {
+            traiter(gauche, d, &ANNONCES_GAUCHE);
+            ecrits_gauche = ecrire(gauche, d, entete, sorties);
+        });
+    std::fputs(ANNONCES_DROITE.lissage, stdout);
+    std::fputs(ANNONCES_DROITE.laplacien, stdout);
+    std::fputs(ANNONCES_DROITE.elargissement, stdout);
+    for (const std::vector<Ecrit>* ecrits : {&ecrits_gauche, &ecrits_droite})
+        for (const Ecrit& e : *ecrits) ecriture_ou_quitter(sorties, e.reussi, e.chemin);
     valider_ou_quitter(sorties);
 
     std::printf("\nFin Partie 3 \n\n");
