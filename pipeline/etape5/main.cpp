@@ -29,8 +29,12 @@ int main() try {
     description_ou_quitter(d);
     const size_t n = nombre_pixels(d);
     std::vector<int> disparite(n), gris(n);
-    table_ou_quitter(CHEMIN_DISPARITE, n, disparite.data());
-    table_ou_quitter(CHEMIN_GRIS, n, gris.data());
+    // Both tables at once; a failure is reported for the first in this order.
+    bool lue_disparite = false, lu_gris = false;
+    en_meme_temps([&] { lu_gris = lire_table(CHEMIN_GRIS, n, gris.data()); },
+                  [&] { lue_disparite = lire_table(CHEMIN_DISPARITE, n, disparite.data()); });
+    if (!lue_disparite) table_ou_quitter(CHEMIN_DISPARITE, n, disparite.data());
+    if (!lu_gris) table_ou_quitter(CHEMIN_GRIS, n, gris.data());
     std::vector<uint8_t> entete;
     entete_ou_quitter(d, entete);
     // Without a single disparity no line can be found: the equation would be
@@ -63,8 +67,20 @@ int main() try {
     etiqueter(disparite.data(), d.largeur, d.hauteur, groupes, pics, a, &votes_fins);
     std::printf("Creation de l'image\n");
     Sorties sorties;
-    ecrire_image(sorties, CHEMIN_PLAN1, image_plan(disparite.data(), nullptr, d.largeur, d.hauteur, entete));
-    ecrire_image(sorties, CHEMIN_PLAN2, image_plan(disparite.data(), gris.data(), d.largeur, d.hauteur, entete));
+    // The two pictures of the plane at once; a failure is reported for the
+    // first in this order.
+    bool plan1 = false, plan2 = false;
+    en_meme_temps(
+        [&] {
+            const auto image = image_plan(disparite.data(), gris.data(), d.largeur, d.hauteur, entete);
+            plan2 = ecrire_fichier(sorties, CHEMIN_PLAN2, image.data(), image.size());
+        },
+        [&] {
+            const auto image = image_plan(disparite.data(), nullptr, d.largeur, d.hauteur, entete);
+            plan1 = ecrire_fichier(sorties, CHEMIN_PLAN1, image.data(), image.size());
+        });
+    ecriture_ou_quitter(sorties, plan1, CHEMIN_PLAN1);
+    ecriture_ou_quitter(sorties, plan2, CHEMIN_PLAN2);
     std::printf("Creation du graphique des droites\n");
     const std::vector<int> cellules = graphique(disparite_lue.data(), disparite.data(), d.largeur, d.hauteur);
     ecrire_image(sorties, CHEMIN_GRAPHIQUE, image_graphique(cellules.data(), d.largeur, d.hauteur, entete));
