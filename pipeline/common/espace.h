@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -276,6 +277,33 @@ bool ecrire_image_grise(const char* chemin, const int* valeurs, int largeur, int
                         const std::vector<uint8_t>& entete);
 bool ecrire_image_couleur(const char* chemin, const int* rouge, const int* vert, const int* bleu,
                           int largeur, int hauteur, const std::vector<uint8_t>& entete);
+
+// Storage for the arrays of a whole image. Per operating system: on Linux
+// blocks of 2 MB or more come in large pages, which the system fills with
+// a few hundred times fewer faults than its usual 4 KB pages; elsewhere the
+// usual allocation. Null when there is no room.
+void* allouer_grand(size_t octets);
+void liberer_grand(void* p);
+
+template <typename T>
+struct Grand {
+    using value_type = T;
+    Grand() = default;
+    template <typename U>
+    Grand(const Grand<U>&) {}
+    T* allocate(size_t n) {
+        if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+        void* p = allouer_grand(n * sizeof(T));
+        if (!p) throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, size_t) { liberer_grand(p); }
+    template <typename U>
+    bool operator==(const Grand<U>&) const { return true; }
+};
+// An array of an image's values held in that storage.
+template <typename T>
+using Tableau = std::vector<T, Grand<T>>;
 
 // Runs `autre` on a second thread and `ici` on this one and returns once
 // both are done; when no thread can be started, runs both here. An exception

@@ -3,11 +3,16 @@
 #include "espace.h"
 #include "journal.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -128,6 +133,45 @@ void lacher_ancien(intptr_t ancien) {
 }
 
 void synchroniser_dossier_de(const char* chemin) { synchroniser_dossier(chemin); }
+
+#ifdef __linux__
+namespace {
+constexpr size_t GRANDE_PAGE = size_t{2} << 20;
+// Arrays that start at the same place of their large pages would meet in the
+// same sets of the processor's cache, which their usual pages, scattered in
+// memory, avoid; each starts a little further than the previous one.
+std::atomic<unsigned> arrays_alloues{0};
+}  // namespace
+#endif
+
+void* allouer_grand(size_t octets) {
+#ifdef __linux__
+    if (octets >= GRANDE_PAGE && octets <= SIZE_MAX / 2) {
+        const size_t decalage = 64 + (arrays_alloues++ % 16) * (4096 + 64);
+        const size_t taille = (octets + decalage + GRANDE_PAGE - 1) / GRANDE_PAGE * GRANDE_PAGE;
+        char* base = static_cast<char*>(std::aligned_alloc(GRANDE_PAGE, taille));
+        if (!base) return nullptr;
+        // Only advice: where large pages are refused the usual ones serve.
+        madvise(base, taille, MADV_HUGEPAGE);
+        char* p = base + decalage;
+        std::memcpy(p - sizeof base, &base, sizeof base);
+        return p;
+    }
+#endif
+    // Small blocks are marked by a null base before them.
+    char* base = static_cast<char*>(std::malloc(octets + 64));
+    if (!base) return nullptr;
+    char* const rien = nullptr;
+    std::memcpy(base + 64 - sizeof rien, &rien, sizeof rien);
+    return base + 64;
+}
+
+void liberer_grand(void* p) {
+    if (!p) return;
+    char* base;
+    std::memcpy(&base, static_cast<char*>(p) - sizeof base, sizeof base);
+    std::free(base ? base : static_cast<char*>(p) - 64);
+}
 
 unsigned long numero_processus() { return static_cast<unsigned long>(getpid()); }
 

@@ -4,6 +4,7 @@
 #include "journal.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <io.h>
 #include <string>
@@ -70,6 +71,9 @@ bool synchroniser_temporaire(FILE* f, intptr_t& garde) {
 // FlushFileBuffers has made the data durable before the file was closed.
 bool confirmer_temporaire(intptr_t&) { return true; }
 void relacher_temporaire(intptr_t&) {}
+
+void* allouer_grand(size_t octets) { return std::malloc(octets > 0 ? octets : 1); }
+void liberer_grand(void* p) { std::free(p); }
 
 // The move frees the replaced file's storage itself.
 intptr_t garder_ancien(const char*) { return -1; }

@@ -15,8 +15,8 @@ namespace {
 // thin and widened images, and both widened tables.
 struct Cote {
     int type;  // 1 left, 2 right: the equalised run; the plain run is type + 2
-    std::vector<int> egalisee, simple;  // the grey tables, smoothed in place
-    std::vector<int> brouillon, fins, fins_simple, large, combine;
+    Tableau<int> egalisee, simple;  // the grey tables, smoothed in place
+    Tableau<int> brouillon, fins, fins_simple, large, combine;
 };
 
 // Output names by run type: 1 left equalised, 2 right equalised, 3 left
@@ -78,10 +78,10 @@ struct Ecrit {
 };
 std::vector<Ecrit> ecrire(const Cote& c, const Description& d, const std::vector<uint8_t>& entete, Sorties& s) {
     std::vector<Ecrit> ecrits;
-    auto image = [&](const char* chemin, const std::vector<int>& valeurs) {
+    auto image = [&](const char* chemin, const Tableau<int>& valeurs) {
         ecrits.push_back({chemin, ecrire_image_grise(s, chemin, valeurs.data(), d.largeur, d.hauteur, entete)});
     };
-    auto table = [&](const char* chemin, const std::vector<int>& valeurs) {
+    auto table = [&](const char* chemin, const Tableau<int>& valeurs) {
         ecrits.push_back({chemin, ecrire_table(s, chemin, valeurs.size(), valeurs.data())});
     };
     const int simple = c.type + 2;
@@ -115,8 +115,8 @@ int main() try {
     Description d;
     description_ou_quitter(d);
     const size_t n = nombre_pixels(d);
-    Cote gauche{1, std::vector<int>(n), std::vector<int>(n), {}, {}, {}, {}, {}};
-    Cote droite{2, std::vector<int>(n), std::vector<int>(n), {}, {}, {}, {}, {}};
+    Cote gauche{1, Tableau<int>(n), Tableau<int>(n), {}, {}, {}, {}, {}};
+    Cote droite{2, Tableau<int>(n), Tableau<int>(n), {}, {}, {}, {}, {}};
     // The right side's tables on a second thread; a missing, short or wrong
     // table stops the program with the message of the first one in the order
     // equalised left, equalised right, plain left, plain right.

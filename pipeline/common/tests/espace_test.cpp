@@ -298,3 +298,23 @@ TEST(Octets, ReaderAgreesWithTheIntReaderAndItsRange) {
         }
     }
 }
+
+// Arrays of every size in the storage of images: usable whole, aligned for
+// their values, each apart from the others.
+TEST(Grand, ArraysOfEverySizeAreUsableAndApart) {
+    std::vector<Tableau<int>> tableaux;
+    for (size_t n : {size_t{0}, size_t{1}, size_t{1000}, (size_t{2} << 20) / sizeof(int) - 1,
+                     (size_t{2} << 20) / sizeof(int), size_t{1500000}, size_t{1500000}}) {
+        tableaux.emplace_back(n, 7);
+        Tableau<int>& t = tableaux.back();
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(t.data()) % alignof(std::max_align_t), 0u) << n;
+        for (size_t k = 0; k < n; k += 4093) t[k] = static_cast<int>(k);
+        if (n > 0) t[n - 1] = -1;
+    }
+    for (const Tableau<int>& t : tableaux) {
+        for (size_t k = 0; k + 1 < t.size(); k += 4093) EXPECT_EQ(t[k], static_cast<int>(k));
+        if (!t.empty()) EXPECT_EQ(t.back(), -1);
+    }
+    Tableau<int> copie = tableaux.back();
+    EXPECT_TRUE(copie == tableaux.back());
+}
