@@ -28,7 +28,7 @@ int main() try {
     Description d;
     description_ou_quitter(d);
     const size_t n = nombre_pixels(d);
-    std::vector<int> disparite(n), gris(n);
+    Tableau<int> disparite(n), gris(n);
     // Both tables at once; a failure is reported for the first in this order.
     bool lue_disparite = false, lu_gris = false;
     en_meme_temps([&] { lu_gris = lire_table(CHEMIN_GRIS, n, gris.data()); },
@@ -44,7 +44,7 @@ int main() try {
                     CHEMIN_DISPARITE);
         return -1;
     }
-    const std::vector<int> disparite_lue = disparite;
+    const Tableau<int> disparite_lue = disparite;
 
     std::printf("                       ETAPE 5\n");
     std::printf("        Trouver les droites\n\n");
