@@ -67,9 +67,11 @@ int main() try {
     etiqueter(disparite.data(), d.largeur, d.hauteur, groupes, pics, a, &votes_fins);
     std::printf("Creation de l'image\n");
     Sorties sorties;
-    // The two pictures of the plane at once; a failure is reported for the
-    // first in this order.
+    // The two pictures of the plane at once, and the graph drawn meanwhile;
+    // a failure is reported for the first picture in this order, before the
+    // graph is announced and written.
     bool plan1 = false, plan2 = false;
+    std::vector<uint8_t> image_droites;
     en_meme_temps(
         [&] {
             const auto image = image_plan(disparite.data(), gris.data(), d.largeur, d.hauteur, entete);
@@ -78,12 +80,14 @@ int main() try {
         [&] {
             const auto image = image_plan(disparite.data(), nullptr, d.largeur, d.hauteur, entete);
             plan1 = ecrire_fichier(sorties, CHEMIN_PLAN1, image.data(), image.size());
+            const std::vector<int> cellules =
+                graphique(disparite_lue.data(), disparite.data(), d.largeur, d.hauteur);
+            image_droites = image_graphique(cellules.data(), d.largeur, d.hauteur, entete);
         });
     ecriture_ou_quitter(sorties, plan1, CHEMIN_PLAN1);
     ecriture_ou_quitter(sorties, plan2, CHEMIN_PLAN2);
     std::printf("Creation du graphique des droites\n");
-    const std::vector<int> cellules = graphique(disparite_lue.data(), disparite.data(), d.largeur, d.hauteur);
-    ecrire_image(sorties, CHEMIN_GRAPHIQUE, image_graphique(cellules.data(), d.largeur, d.hauteur, entete));
+    ecrire_image(sorties, CHEMIN_GRAPHIQUE, image_droites);
     valider_ou_quitter(sorties);
     std::printf("Fin Partie 5 \n\n");
     return 0;
