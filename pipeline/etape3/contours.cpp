@@ -7,6 +7,14 @@
 #include <cstdlib>
 #include <vector>
 
+// The whole-image loops are also built for AVX2, chosen when the processor
+// has it: wider vectors, the same operations on each value, the same results.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+#define DEUX_VERSIONS __attribute__((target_clones("avx2", "default")))
+#else
+#define DEUX_VERSIONS
+#endif
+
 namespace {
 
 inline int terme_entree_premiere(int x, int y1, int y2) {
@@ -35,7 +43,7 @@ void filtre_recursif(const int* x, int* y, size_t nombre, bool arriere, OrdreTer
     }
 }
 
-void lisser(int* image, int* brouillon, int largeur, int hauteur) {
+DEUX_VERSIONS void lisser(int* image, int* brouillon, int largeur, int hauteur) {
     if (largeur <= 0 || hauteur <= 0) return;
     const size_t w = static_cast<size_t>(largeur), h = static_cast<size_t>(hauteur);
     // Column passes sweep whole rows at a time so that memory is read in
@@ -77,7 +85,7 @@ void lisser(int* image, int* brouillon, int largeur, int hauteur) {
     std::copy(image, image + w * h, brouillon);
 }
 
-void laplacien(const int* lisse, int* sortie, int* brouillon, int largeur, int hauteur) {
+DEUX_VERSIONS void laplacien(const int* lisse, int* sortie, int* brouillon, int largeur, int hauteur) {
     if (largeur <= 0 || hauteur <= 0) return;
     const size_t w = static_cast<size_t>(largeur), h = static_cast<size_t>(hauteur), n = w * h;
     int* L = brouillon;
@@ -135,7 +143,7 @@ constexpr int NOIR = 0;
 
 }  // namespace
 
-void seuil_gradient_lignes(int* T, size_t w, size_t h) {
+DEUX_VERSIONS void seuil_gradient_lignes(int* T, size_t w, size_t h) {
     if (h <= 2 || w <= 8) return;
     for (size_t r = 1; r <= h - 2; ++r) {
         int* l = T + r * w;
@@ -148,7 +156,7 @@ void seuil_gradient_lignes(int* T, size_t w, size_t h) {
     }
 }
 
-void seuil_gradient_colonnes(int* T, const int* E, size_t w, size_t h) {
+DEUX_VERSIONS void seuil_gradient_colonnes(int* T, const int* E, size_t w, size_t h) {
     if (h <= 8) return;
     for (size_t r = 4; r <= h - 5; ++r)
         for (size_t c = 1; c + 1 < w; ++c) {
@@ -159,7 +167,7 @@ void seuil_gradient_colonnes(int* T, const int* E, size_t w, size_t h) {
         }
 }
 
-void pont_diagonal(const int* T, int* M, size_t w, size_t h) {
+DEUX_VERSIONS void pont_diagonal(const int* T, int* M, size_t w, size_t h) {
     std::fill(M, M + w * h, BLANC);
     if (h < 5 || w < 5) return;
     const std::ptrdiff_t pas[4] = {-static_cast<std::ptrdiff_t>(w) - 1, static_cast<std::ptrdiff_t>(w) - 1,
@@ -174,7 +182,7 @@ void pont_diagonal(const int* T, int* M, size_t w, size_t h) {
         }
 }
 
-void erosion_horizontale(const int* T, int* E, size_t w, size_t h) {
+DEUX_VERSIONS void erosion_horizontale(const int* T, int* E, size_t w, size_t h) {
     for (size_t r = 0; r < h; ++r) {
         const int* t = T + r * w;
         int* e = E + r * w;
@@ -182,7 +190,7 @@ void erosion_horizontale(const int* T, int* E, size_t w, size_t h) {
     }
 }
 
-void erosion_verticale(const int* T, int* E, size_t w, size_t h) {
+DEUX_VERSIONS void erosion_verticale(const int* T, int* E, size_t w, size_t h) {
     for (size_t r = 1; r + 1 < h; ++r)
         for (size_t c = 0; c < w; ++c) {
             const size_t k = r * w + c;
