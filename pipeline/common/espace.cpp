@@ -512,7 +512,17 @@ bool ecrire_image_couleur(Sorties& sorties, const char* chemin, const uint8_t* r
 
 bool ecrire_image_grise(Sorties& sorties, const char* chemin, const int* valeurs, int largeur, int hauteur,
                         const std::vector<uint8_t>& entete) {
-    return ecrire_image(sorties, chemin, valeurs, valeurs, valeurs, largeur, hauteur, entete);
+    // Each value's byte once, then three times.
+    const size_t w = largeur > 0 ? static_cast<size_t>(largeur) : 0;
+    return ecrire_lignes(sorties, chemin, largeur, hauteur, entete, [&](size_t r, uint8_t* o) {
+        const int* v = valeurs + r * w;
+        for (size_t c = 0; c < w; ++c) {
+            const uint8_t octet = remplacement_lf(v[c]);
+            o[3 * c] = octet;
+            o[3 * c + 1] = octet;
+            o[3 * c + 2] = octet;
+        }
+    });
 }
 
 bool ecrire_image_couleur(Sorties& sorties, const char* chemin, const int* rouge, const int* vert,
