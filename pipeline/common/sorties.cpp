@@ -328,8 +328,15 @@ bool valider_sorties(Sorties& sorties, std::string& echec) {
         return true;
     }
     // Every temporary file's data is on the disk before the journal names it.
-    std::vector<char> durable(sorties.fichiers.size());
-    tous_ensemble(durable.size(), [&](size_t i) { durable[i] = confirmer_temporaire(sorties.fichiers[i].garde); });
+    // Only files whose writing goes on are waited for (none where the data
+    // was made durable as it was closed).
+    std::vector<char> durable(sorties.fichiers.size(), 1);
+    std::vector<size_t> en_cours;
+    for (size_t i = 0; i < sorties.fichiers.size(); ++i)
+        if (sorties.fichiers[i].garde >= 0) en_cours.push_back(i);
+    tous_ensemble(en_cours.size(), [&](size_t j) {
+        durable[en_cours[j]] = confirmer_temporaire(sorties.fichiers[en_cours[j]].garde);
+    });
     for (size_t i = 0; i < durable.size(); ++i)
         if (!durable[i]) {
             echec = sorties.fichiers[i].chemin;
@@ -353,7 +360,8 @@ bool valider_sorties(Sorties& sorties, std::string& echec) {
         anciens.clear();
     };
     for (Sortie& s : sorties.fichiers) {
-        anciens.push_back(garder_ancien(s.chemin.c_str()));
+        const intptr_t ancien = garder_ancien(s.chemin.c_str());
+        if (ancien >= 0) anciens.push_back(ancien);
         if (!remplacer_fichier(s.temporaire.c_str(), s.chemin.c_str())) {
             lacher_anciens();
             // The journal and the remaining temporary files stay: the next
