@@ -3,6 +3,7 @@
 #include "egalisation.h"
 #include "espace.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -102,8 +103,10 @@ int main() try {
     for (Cote* c : {&gauche, &droite})
         for (int k = 0; k < 3; ++k)
             if (!c->lue[k]) {
+                // Read again for its message; a table that reads well now is taken.
                 std::vector<int> valeurs(n);
                 table_octets_ou_quitter(c->tables_couleur[k], n, valeurs.data());
+                std::copy(valeurs.begin(), valeurs.end(), c->couleur[k].begin());
             }
     // Each picture carries the left input's header; it is read before anything is written.
     std::vector<uint8_t> entete;
