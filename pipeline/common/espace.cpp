@@ -81,6 +81,37 @@ static inline void classer_64(const char* p, uint64_t& chiffres, uint64_t& blanc
     }
 }
 
+// For each byte i of p[0..63] the value of the digits that end there, read
+// as a number of at most three digits: d[i] + 10 d[i-1] + 100 d[i-2], where
+// d is a digit's value, 0 for any other byte and for bytes before p, and
+// d[i-2] counts only when byte i-1 is a digit. Right for every number of
+// one to three digits that ends at i.
+static inline void valeurs_courtes_64(const char* p, uint16_t valeurs[64]) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i chiffres_avant = zero, garde_avant = zero;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        const __m128i c = _mm_sub_epi8(b, _mm_set1_epi8('0'));
+        const __m128i est_chiffre = _mm_cmpeq_epi8(_mm_min_epu8(c, _mm_set1_epi8(9)), c);
+        const __m128i d = _mm_and_si128(c, est_chiffre);
+        // The bytes one and two places before, across the previous 16.
+        const __m128i d1 = _mm_or_si128(_mm_slli_si128(d, 1), _mm_srli_si128(chiffres_avant, 15));
+        const __m128i d2 = _mm_or_si128(_mm_slli_si128(d, 2), _mm_srli_si128(chiffres_avant, 14));
+        const __m128i g1 = _mm_or_si128(_mm_slli_si128(est_chiffre, 1), _mm_srli_si128(garde_avant, 15));
+        const __m128i d2_garde = _mm_and_si128(d2, g1);
+        chiffres_avant = d;
+        garde_avant = est_chiffre;
+        for (int moitie = 0; moitie < 2; ++moitie) {
+            const __m128i u = moitie ? _mm_unpackhi_epi8(d, zero) : _mm_unpacklo_epi8(d, zero);
+            const __m128i u1 = moitie ? _mm_unpackhi_epi8(d1, zero) : _mm_unpacklo_epi8(d1, zero);
+            const __m128i u2 = moitie ? _mm_unpackhi_epi8(d2_garde, zero) : _mm_unpacklo_epi8(d2_garde, zero);
+            const __m128i v = _mm_add_epi16(_mm_add_epi16(u, _mm_mullo_epi16(u1, _mm_set1_epi16(10))),
+                                            _mm_mullo_epi16(u2, _mm_set1_epi16(100)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(valeurs + 16 * k + 8 * moitie), v);
+        }
+    }
+}
+
 // Reads the numbers of one to four digits that lie whole in the next 64
 // bytes, from masks of the bytes; every position is known before any value
 // is read, so the numbers do not wait on one another. p is at the start of
@@ -99,6 +130,27 @@ static const char* analyser_bloc(const char* p, size_t nombre, int* tableau, siz
     uint64_t fins = chiffres & ~(chiffres >> 1);
     if (limite == 64) fins &= ~(uint64_t{1} << 63);  // the byte after is unknown
     unsigned suite = limite;  // where the caller goes on
+    // No run of four digits or more: every value comes from the table of the
+    // block's three-digit sums, one read per number.
+    if ((chiffres & (chiffres >> 1) & (chiffres >> 2) & (chiffres >> 3)) == 0) {
+        uint16_t valeurs[64];
+        valeurs_courtes_64(p, valeurs);
+        size_t k = lus;
+        while (fins) {
+            const unsigned fin_nombre = static_cast<unsigned>(__builtin_ctzll(fins));
+            tableau[k++] = valeurs[fin_nombre];
+            if (k == nombre) {
+                lus = k;
+                return p + fin_nombre + 1;
+            }
+            fins &= fins - 1;
+            debuts &= debuts - 1;
+        }
+        lus = k;
+        // A number that runs past the block is left to the next one.
+        if (debuts) suite = static_cast<unsigned>(__builtin_ctzll(debuts));
+        return p + suite;
+    }
     while (debuts) {
         const unsigned debut = static_cast<unsigned>(__builtin_ctzll(debuts));
         if (!fins) {  // runs to the end of the block: left to the next one

@@ -73,6 +73,16 @@ TEST(Aleatoire, TablesReadLikeRepeatedPercentD) {
             if (chiffres > 9) c = ' ', chiffres = 0;
             texte += c;
         }
+        // Every third text: numbers of one to three digits on lines, as the
+        // tables hold them, now and then a longer one, a sign or a space.
+        if (essai % 3 == 2) {
+            texte.clear();
+            while (texte.size() < longueur) {
+                const unsigned genre = alea() % 40;
+                texte += genre == 0 ? std::to_string(alea() % 100000) : std::to_string(alea() % 1000);
+                texte += genre == 1 ? " " : genre == 2 ? "\r\n" : genre == 3 ? "\n-" : "\n";
+            }
+        }
         a.ecrire_texte("tableaux/t.txt", texte);
         // Reference: sscanf "%d" one value at a time.
         std::vector<int> attendu;

@@ -313,7 +313,9 @@ TEST(Grand, ArraysOfEverySizeAreUsableAndApart) {
     }
     for (const Tableau<int>& t : tableaux) {
         for (size_t k = 0; k + 1 < t.size(); k += 4093) EXPECT_EQ(t[k], static_cast<int>(k));
-        if (!t.empty()) EXPECT_EQ(t.back(), -1);
+        if (!t.empty()) {
+            EXPECT_EQ(t.back(), -1);
+        }
     }
     Tableau<int> copie = tableaux.back();
     EXPECT_TRUE(copie == tableaux.back());
