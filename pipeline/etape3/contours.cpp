@@ -167,19 +167,46 @@ DEUX_VERSIONS void seuil_gradient_colonnes(int* T, const int* E, size_t w, size_
         }
 }
 
+// Each pixel j of M decides alone: black when it is a black pixel of the
+// inner area (rows and columns 2..n-3), or white with black pixels at j - d
+// and j + d on a diagonal, j - d in the inner area. Away from the edges every
+// neighbour is in the inner area, and the test is a flat loop.
 DEUX_VERSIONS void pont_diagonal(const int* T, int* M, size_t w, size_t h) {
     std::fill(M, M + w * h, BLANC);
     if (h < 5 || w < 5) return;
-    const std::ptrdiff_t pas[4] = {-static_cast<std::ptrdiff_t>(w) - 1, static_cast<std::ptrdiff_t>(w) - 1,
-                                   -static_cast<std::ptrdiff_t>(w) + 1, static_cast<std::ptrdiff_t>(w) + 1};
-    for (size_t r = 2; r <= h - 3; ++r)
-        for (size_t c = 2; c <= w - 3; ++c) {
-            const std::ptrdiff_t k = static_cast<std::ptrdiff_t>(r * w + c);
-            if (T[k] != NOIR) continue;
-            M[k] = NOIR;
-            for (std::ptrdiff_t d : pas)
-                if (T[k + 2 * d] == NOIR && T[k + d] == BLANC) M[k + d] = NOIR;
-        }
+    auto interieur = [&](size_t r, size_t c) { return r >= 2 && r <= h - 3 && c >= 2 && c <= w - 3; };
+    // Anywhere: the test as it reads.
+    auto decider = [&](size_t r, size_t c) {
+        const size_t j = r * w + c;
+        if (T[j] == NOIR) return interieur(r, c);
+        if (T[j] != BLANC) return false;
+        for (int dr : {-1, 1})
+            for (int dc : {-1, 1}) {
+                const size_t ra = r - static_cast<size_t>(dr), ca = c - static_cast<size_t>(dc);
+                const size_t rb = r + static_cast<size_t>(dr), cb = c + static_cast<size_t>(dc);
+                if (interieur(ra, ca) && T[ra * w + ca] == NOIR && T[rb * w + cb] == NOIR) return true;
+            }
+        return false;
+    };
+    for (size_t r = 1; r <= h - 2; ++r) {
+        // Columns 3..w-4 of rows 3..h-4: both ends of each diagonal are inner pixels.
+        const bool milieu = r >= 3 && r <= h - 4 && w >= 7;
+        const size_t debut = milieu ? 3 : w - 1, fin = milieu ? w - 4 : w - 2;
+        for (size_t c = 1; c < debut && c <= w - 2; ++c)
+            if (decider(r, c)) M[r * w + c] = NOIR;
+        const int* t = T + r * w;
+        const int* haut = t - w;
+        const int* bas = t + w;
+        int* m = M + r * w;
+        if (milieu)
+            for (size_t c = debut; c <= fin; ++c) {
+                const bool pont = (t[c] == BLANC) & (((haut[c - 1] == NOIR) & (bas[c + 1] == NOIR)) |
+                                                     ((haut[c + 1] == NOIR) & (bas[c - 1] == NOIR)));
+                m[c] = ((t[c] == NOIR) | pont) ? NOIR : BLANC;
+            }
+        for (size_t c = milieu ? fin + 1 : w - 1; c <= w - 2; ++c)
+            if (decider(r, c)) M[r * w + c] = NOIR;
+    }
 }
 
 DEUX_VERSIONS void erosion_horizontale(const int* T, int* E, size_t w, size_t h) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <random>
 #include <vector>
 
@@ -211,6 +213,42 @@ TEST(SeuilGradient, ColumnThresholdIsStrictlyAbove600) {
     for (size_t i = 12; i < 24; ++i) E[i] = 0;
     seuil_gradient_colonnes(T.data(), E.data(), 3, 8);
     EXPECT_EQ(T, Image(24, 77));
+}
+
+// The bridging as first written: each black pixel of the inner area marks
+// itself and the white pixel toward each black diagonal neighbour two away.
+static void pont_diagonal_reference(const int* T, int* M, size_t w, size_t h) {
+    std::fill(M, M + w * h, 255);
+    if (h < 5 || w < 5) return;
+    const std::ptrdiff_t pas[4] = {-static_cast<std::ptrdiff_t>(w) - 1, static_cast<std::ptrdiff_t>(w) - 1,
+                                   -static_cast<std::ptrdiff_t>(w) + 1, static_cast<std::ptrdiff_t>(w) + 1};
+    for (size_t r = 2; r <= h - 3; ++r)
+        for (size_t c = 2; c <= w - 3; ++c) {
+            const std::ptrdiff_t k = static_cast<std::ptrdiff_t>(r * w + c);
+            if (T[k] != 0) continue;
+            M[k] = 0;
+            for (std::ptrdiff_t d : pas)
+                if (T[k + 2 * d] == 0 && T[k + d] == 255) M[k + d] = 0;
+        }
+}
+
+// Random images of black, white and other values, of every small size and
+// one wide one, against the reference.
+TEST(PontDiagonal, EqualsTheStraightforwardForm) {
+    std::mt19937 alea(5);
+    for (size_t h = 1; h <= 11; ++h)
+        for (size_t w : {size_t{1}, size_t{4}, size_t{5}, size_t{6}, size_t{7}, size_t{8}, size_t{13}, size_t{300}})
+            for (int essai = 0; essai < 6; ++essai) {
+                Image T(w * h);
+                for (int& v : T) {
+                    const unsigned tirage = alea() % 8;
+                    v = tirage < 3 ? 0 : tirage < 7 ? 255 : static_cast<int>(alea() % 256);
+                }
+                Image M(w * h, 7), attendu(w * h, 7);
+                pont_diagonal(T.data(), M.data(), w, h);
+                pont_diagonal_reference(T.data(), attendu.data(), w, h);
+                EXPECT_EQ(M, attendu) << w << "x" << h;
+            }
 }
 
 TEST(PontDiagonal, BridgesOnlyAnExactlyWhiteGap) {
