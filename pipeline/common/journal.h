@@ -38,6 +38,11 @@ void lacher_journal(Verrou v);
 // handler may make).
 void effacer_en_urgence(const char* chemin);
 
+// Holds off the interruptions for the calling thread, and lets them come
+// again (where a handler runs on a thread of its own, nothing to do).
+void masquer_interruptions();
+void retablir_interruptions();
+
 // Sets the handlers of Ctrl+C, SIGTERM, SIGHUP (a closed console); each
 // calls interrompre() (sorties.cpp).
 void installer_interruptions();

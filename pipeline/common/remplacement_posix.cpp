@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -239,6 +240,19 @@ void effacer_journal(Verrou v, const char* chemin) {
 void lacher_journal(Verrou v) { close(static_cast<int>(v)); }
 
 void effacer_en_urgence(const char* chemin) { unlink(chemin); }
+
+namespace {
+thread_local sigset_t masque_avant;
+}
+
+void masquer_interruptions() {
+    sigset_t interruptions;
+    sigemptyset(&interruptions);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&interruptions, s);
+    pthread_sigmask(SIG_BLOCK, &interruptions, &masque_avant);
+}
+
+void retablir_interruptions() { pthread_sigmask(SIG_SETMASK, &masque_avant, nullptr); }
 
 void installer_interruptions() {
     struct sigaction action = {};

@@ -75,6 +75,10 @@ void relacher_temporaire(intptr_t&) {}
 void* allouer_grand(size_t octets) { return std::malloc(octets > 0 ? octets : 1); }
 void liberer_grand(void* p) { std::free(p); }
 
+// The console's handler runs on a thread of its own.
+void masquer_interruptions() {}
+void retablir_interruptions() {}
+
 // The move frees the replaced file's storage itself.
 intptr_t garder_ancien(const char*) { return -1; }
 void lacher_ancien(intptr_t) {}

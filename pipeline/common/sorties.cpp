@@ -83,6 +83,33 @@ void fin_validation() {
     if (nouveau < UNE_VALIDATION && signal != 0) terminer_sur_interruption(signal);
 }
 
+// ---- Files being created ----
+// A file is created, then recorded. An interruption that came in between,
+// on another thread, would miss it and end the process with the file left
+// behind: threads count themselves here while they create and record a
+// file, with the interruptions held off for themselves, and an interruption
+// waits until the count is zero (a little while at most) before it removes
+// the files.
+std::atomic<int> creations{0};
+
+struct Creation {
+    Creation() {
+        masquer_interruptions();
+        creations.fetch_add(1);
+        // Already removing the files: the process is ending, create nothing.
+        if (phase.load() & NETTOYAGE) {
+            creations.fetch_sub(1);
+            for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+    }
+    ~Creation() {
+        creations.fetch_sub(1);
+        retablir_interruptions();
+    }
+    Creation(const Creation&) = delete;
+    Creation& operator=(const Creation&) = delete;
+};
+
 // ---- Names of the journal and of temporary files ----
 constexpr const char* DOSSIER_JOURNAUX = "donnees_images";
 const char* const DOSSIERS_SORTIES[] = {"donnees_images", "tableaux", "images_traitees"};
@@ -277,6 +304,7 @@ void fermer_journal(Sorties& sorties) {
 Sorties::~Sorties() { abandonner_sorties(*this); }
 
 FILE* ouvrir_sortie(Sorties& sorties, const char* chemin, Sortie& sortie, bool texte) {
+    const Creation creation;
     {
         std::lock_guard<std::mutex> tour(sorties.acces);
         if (!preparer_journal(sorties)) return nullptr;
@@ -441,6 +469,12 @@ Interruption interrompre(int signal) {
         } else if (phase.compare_exchange_weak(v, v | NETTOYAGE)) {
             break;
         }
+    }
+    // A file being created on another thread is recorded before the sweep.
+    // The wait is bounded: that thread may itself wait for a lock this one
+    // held when the interruption came.
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    while (creations.load() != 0 && std::chrono::steady_clock::now() < limite) {
     }
     for (int i = 0; i < PLACES; ++i) {
         int occupee = OCCUPEE;
