@@ -25,19 +25,20 @@
 // values in -255..255: 16-bit lanes hold them and every sum fits in 32 bits.
 // Other values take the general path further down.
 //
-// Most candidates can be left out without a dot product. Three directions
-// of the 72-term space are exactly orthogonal: all terms alike (u1), the
-// column offset of each term (u2) and its row offset (u3). A window v has
-// the coordinates v.u1/|u1|, v.u2/|u2|, v.u3/|u3| along them and, for the
-// rest of the space, only the length of its remainder; since the cost is the
-// squared distance |a - b|^2 and the remainders' difference is at least the
-// difference of their lengths, the squared distance between these four
+// Most candidates can be left out without a dot product. Seven orthonormal
+// directions of the 72-term space carry most of what tells windows apart:
+// the same polynomial of the offsets (dx, dy) in every channel, for 1, dx,
+// dy, dy^2, dx dy, dx^2 and dy^2 dx, made orthonormal over the 24 offsets.
+// A window v has its seven coordinates along them and, for the rest of the
+// space, only the length of its remainder; since the cost is the squared
+// distance |a - b|^2 and the remainders' difference is at least the
+// difference of their lengths, the squared distance between these eight
 // coordinates of a and b never exceeds the cost. Once some candidate costs
 // C, only the candidates within sqrt C of the query in those coordinates can
-// cost C or less: on photographs a few in a hundred. The candidates are kept
+// cost C or less: on photographs about one in a hundred. The candidates are kept
 // in increasing order of their first coordinate, so the search walks out from
 // the query's place in both directions until that coordinate alone is too
-// far, tests the four coordinates sixteen candidates at a time, and computes
+// far, tests the eight coordinates sixteen candidates at a time, and computes
 // the exact cost only where they allow it. Ties go to the leftmost column,
 // as in the literal search; the result is the same, only the work differs.
 //
@@ -132,76 +133,159 @@ void fenetre(const std::vector<int16_t>* canal, const Images& im, size_t indice,
     std::fill(f + 120, f + FENETRE, int16_t{0});
 }
 
-// The four coordinates of a window with squared norm n and sums s1 (all
-// terms), s2 (terms times their column offset) and s3 (times their row
-// offset): |u1|^2 = 72, |u2|^2 = |u3|^2 = 3 x 50.
-void coordonnees(int64_t n, int64_t s1, int64_t s2, int64_t s3, float x[4]) {
-    const double c1 = static_cast<double>(s1) / std::sqrt(72.0);
-    const double c2 = static_cast<double>(s2) / std::sqrt(150.0);
-    const double c3 = static_cast<double>(s3) / std::sqrt(150.0);
-    const double reste = static_cast<double>(n) - c1 * c1 - c2 * c2 - c3 * c3;
-    x[0] = static_cast<float>(c1);
-    x[1] = static_cast<float>(c2);
-    x[2] = static_cast<float>(c3);
-    x[3] = static_cast<float>(std::sqrt(std::max(0.0, reste)));
+// The seven directions as combinations of the monomials 1, dx, dy, dy^2,
+// dx dy, dx^2, dy^2 dx over the 24 offsets (Gram-Schmidt in that order),
+// divided by sqrt 3 for the three channels: coordinate k of a window is
+// sum_j base[k][j] m_j, where m_j is the sum over its 72 centred terms of
+// monomial j of each term's offsets.
+constexpr int MOMENTS = COORDONNEES - 1;
+struct Base {
+    double c[MOMENTS][MOMENTS] = {};
+};
+
+const Base& base() {
+    static const Base b = []() {
+        double monomes[MOMENTS][24];
+        int t = 0;
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                if (dx == 0 && dy == 0) continue;
+                const int valeurs[MOMENTS] = {1, dx, dy, dy * dy, dx * dy, dx * dx, dy * dy * dx};
+                for (int j = 0; j < MOMENTS; ++j) monomes[j][t] = valeurs[j];
+                ++t;
+            }
+        // e[k] = sum_j c[k][j] monomes[j], orthonormal over the 24 offsets.
+        double c[MOMENTS][MOMENTS] = {}, e[MOMENTS][24];
+        for (int k = 0; k < MOMENTS; ++k) {
+            double v[24];
+            std::copy(monomes[k], monomes[k] + 24, v);
+            c[k][k] = 1;
+            for (int l = 0; l < k; ++l) {
+                double p = 0;
+                for (int i = 0; i < 24; ++i) p += monomes[k][i] * e[l][i];
+                for (int i = 0; i < 24; ++i) v[i] -= p * e[l][i];
+                for (int j = 0; j <= l; ++j) c[k][j] -= p * c[l][j];
+            }
+            double norme = 0;
+            for (int i = 0; i < 24; ++i) norme += v[i] * v[i];
+            norme = std::sqrt(norme);
+            for (int i = 0; i < 24; ++i) e[k][i] = v[i] / norme;
+            for (int j = 0; j <= k; ++j) c[k][j] /= norme;
+        }
+        Base r;
+        for (int k = 0; k < MOMENTS; ++k)
+            for (int j = 0; j <= k; ++j) r.c[k][j] = c[k][j] / std::sqrt(3.0);
+        return r;
+    }();
+    return b;
 }
 
-// The windows' squared norms and sums of one image row, for every column,
-// from box sums over the 5x5 neighbourhoods: with P the 25 elements of a
-// window and P0 its centre, per channel,
-//   sum (P - P0)^2 = sum P^2 - 2 P0 sum P + 25 P0^2,   sum (P - P0) = sum P - 25 P0,
-//   sum dx (P - P0) = sum dx P,                          sum dy (P - P0) = sum dy P.
-// The elements are those the windows read, clamped the same way.
-// Sums over the 5 rows r[0..4] of P, P^2 and dy P, for n columns.
+// The coordinates of a window with squared norm n and moments m.
+void coordonnees(int64_t n, const int64_t m[MOMENTS], float x[COORDONNEES]) {
+    const Base& b = base();
+    double reste = static_cast<double>(n);
+    for (int k = 0; k < MOMENTS; ++k) {
+        double c = 0;
+        for (int j = 0; j <= k; ++j) c += b.c[k][j] * static_cast<double>(m[j]);
+        reste -= c * c;
+        x[k] = static_cast<float>(c);
+    }
+    x[MOMENTS] = static_cast<float>(std::sqrt(std::max(0.0, reste)));
+}
+
+// The windows' squared norms and moments of one image row, for every
+// column, from box sums over the 5x5 neighbourhoods: with P the 25 elements
+// of a window in one channel, P0 its centre and f(dx, dy) a monomial,
+//   sum (P - P0)^2 = sum P^2 - 2 P0 sum P + 25 P0^2,
+//   sum f (P - P0) = sum f P - P0 sum f,
+// where sum f over the 25 offsets is 25 for 1, 50 for dx^2 and dy^2, 0 for
+// the others. The moments are linear: they come from the sums of the three
+// channels. The elements are those the windows read, clamped the same way.
+// Every sum fits in 32 bits (75 x 255^2 for the norm).
+
+// Sums over the 5 rows r[0..4] of P, P^2, dy P and dy^2 P, for n columns,
+// added to the sums of the channels before (`garder` 1) or replacing them
+// (0); P alone is also kept for this channel in `a`.
 void sommes_verticales(const int16_t* __restrict r0, const int16_t* __restrict r1, const int16_t* __restrict r2,
-                       const int16_t* __restrict r3, const int16_t* __restrict r4, size_t n, int32_t* __restrict a,
-                       int32_t* __restrict b, int32_t* __restrict e) {
+                       const int16_t* __restrict r3, const int16_t* __restrict r4, size_t n, int32_t garder,
+                       int32_t* __restrict a, int32_t* __restrict somme_a, int32_t* __restrict somme_b,
+                       int32_t* __restrict somme_e, int32_t* __restrict somme_f) {
     for (size_t i = 0; i < n; ++i) {
         const int32_t p0 = r0[i], p1 = r1[i], p2 = r2[i], p3 = r3[i], p4 = r4[i];
         a[i] = p0 + p1 + p2 + p3 + p4;
-        b[i] = p0 * p0 + p1 * p1 + p2 * p2 + p3 * p3 + p4 * p4;
-        e[i] = 2 * (p4 - p0) + (p3 - p1);
+        somme_a[i] = garder * somme_a[i] + a[i];
+        somme_b[i] = garder * somme_b[i] + (p0 * p0 + p1 * p1 + p2 * p2 + p3 * p3 + p4 * p4);
+        somme_e[i] = garder * somme_e[i] + (2 * (p4 - p0) + (p3 - p1));
+        somme_f[i] = garder * somme_f[i] + (4 * (p4 + p0) + (p3 + p1));
     }
 }
 
-// The window sums of one channel for w columns, from the vertical sums of
-// columns -2 .. w+1, added to the sums of the channels before (`garder` 1)
-// or replacing them (0). Per channel every sum fits in 32 bits (25 x 255^2).
-void sommes_horizontales(const int32_t* __restrict a, const int32_t* __restrict b, const int32_t* __restrict e,
-                         const int16_t* __restrict centres, size_t w, int32_t garder, int32_t* __restrict n,
-                         int32_t* __restrict t1, int32_t* __restrict t2, int32_t* __restrict t3) {
+// The terms of the norm that need the channel's own centre, -2 P0 sum P +
+// 25 P0^2, and the centre itself, added over the channels like above.
+void termes_centre(const int32_t* __restrict a, const int16_t* __restrict centres, size_t w, int32_t garder,
+                   int32_t* __restrict norme, int32_t* __restrict somme_centres) {
     for (size_t x = 0; x < w; ++x) {
         const int32_t somme = a[x] + a[x + 1] + a[x + 2] + a[x + 3] + a[x + 4];
-        const int32_t carres = b[x] + b[x + 1] + b[x + 2] + b[x + 3] + b[x + 4];
         const int32_t p0 = centres[x];
-        n[x] = garder * n[x] + (carres - 2 * p0 * somme + 25 * p0 * p0);
-        t1[x] = garder * t1[x] + (somme - 25 * p0);
-        t2[x] = garder * t2[x] + (2 * (a[x + 4] - a[x]) + (a[x + 3] - a[x + 1]));
-        t3[x] = garder * t3[x] + (e[x] + e[x + 1] + e[x + 2] + e[x + 3] + e[x + 4]);
+        norme[x] = garder * norme[x] + (25 * p0 * p0 - 2 * p0 * somme);
+        somme_centres[x] = garder * somme_centres[x] + p0;
     }
+}
+
+// Five-column sums of v weighted 1, dx, dx^2 (f = 1, x, xx), for w columns.
+void horizontale_1(const int32_t* __restrict v, size_t w, int32_t* __restrict s) {
+    for (size_t x = 0; x < w; ++x) s[x] = v[x] + v[x + 1] + v[x + 2] + v[x + 3] + v[x + 4];
+}
+void horizontale_x(const int32_t* __restrict v, size_t w, int32_t* __restrict s) {
+    for (size_t x = 0; x < w; ++x) s[x] = 2 * (v[x + 4] - v[x]) + (v[x + 3] - v[x + 1]);
+}
+void horizontale_xx(const int32_t* __restrict v, size_t w, int32_t* __restrict s) {
+    for (size_t x = 0; x < w; ++x) s[x] = 4 * (v[x + 4] + v[x]) + (v[x + 3] + v[x + 1]);
+}
+
+// s[x] += k * c[x]
+void ajouter(int32_t* __restrict s, const int32_t* __restrict c, int32_t k, size_t w) {
+    for (size_t x = 0; x < w; ++x) s[x] += k * c[x];
 }
 
 struct Sommes {
-    std::vector<int32_t> v1, v2, vy;  // vertical sums of P, P^2, dy P over the 5 rows
-    std::vector<int32_t> norme, s1, s2, s3;
+    // Vertical sums over the 5 rows: P of one channel; P, P^2, dy P, dy^2 P
+    // of the three; a five-column scratch sum.
+    std::vector<int32_t> a, va, vb, ve, vf, centres, tampon;
+    std::vector<int32_t> norme, m[MOMENTS];
 
     void calculer(const std::vector<int16_t>* canal, const Images& im, size_t ligne) {
         const size_t w = static_cast<size_t>(im.largeur);
-        v1.resize(w + 4);
-        v2.resize(w + 4);
-        vy.resize(w + 4);
-        norme.resize(w);
-        s1.resize(w);
-        s2.resize(w);
-        s3.resize(w);
+        for (auto* v : {&a, &va, &vb, &ve, &vf}) v->resize(w + 4);
+        for (auto* v : {&norme, &centres, &tampon}) v->resize(w);
+        for (auto& v : m) v.resize(w);
         const ptrdiff_t pas = im.largeur;
         for (int c = 0; c < 3; ++c) {
             // Columns -2 .. w+1 of the row (linear neighbours at the ends).
             const int16_t* p = canal[c].data() + im.marge + ligne - 2;
-            sommes_verticales(p - 2 * pas, p - pas, p, p + pas, p + 2 * pas, w + 4, v1.data(), v2.data(), vy.data());
-            sommes_horizontales(v1.data(), v2.data(), vy.data(), p + 2, w, c > 0, norme.data(), s1.data(), s2.data(),
-                                s3.data());
+            sommes_verticales(p - 2 * pas, p - pas, p, p + pas, p + 2 * pas, w + 4, c > 0, a.data(), va.data(),
+                              vb.data(), ve.data(), vf.data());
+            termes_centre(a.data(), p + 2, w, c > 0, norme.data(), centres.data());
         }
+        horizontale_1(vb.data(), w, tampon.data());
+        ajouter(norme.data(), tampon.data(), 1, w);
+        // Monomials 1, dx, dy, dy^2, dx dy, dx^2, dy^2 dx.
+        horizontale_1(va.data(), w, m[0].data());
+        ajouter(m[0].data(), centres.data(), -25, w);
+        horizontale_x(va.data(), w, m[1].data());
+        horizontale_1(ve.data(), w, m[2].data());
+        horizontale_1(vf.data(), w, m[3].data());
+        ajouter(m[3].data(), centres.data(), -50, w);
+        horizontale_x(ve.data(), w, m[4].data());
+        horizontale_xx(va.data(), w, m[5].data());
+        ajouter(m[5].data(), centres.data(), -50, w);
+        horizontale_x(vf.data(), w, m[6].data());
+    }
+
+    void coordonnees_de(size_t colonne, float x[COORDONNEES]) const {
+        int64_t moments[MOMENTS];
+        for (int k = 0; k < MOMENTS; ++k) moments[k] = m[k][colonne];
+        coordonnees(norme[colonne], moments, x);
     }
 };
 
@@ -216,14 +300,16 @@ struct Atelier {
     std::vector<int16_t> fenetres;
     std::vector<int32_t> normes, rang;
     // In order of the first coordinate, with PROCHES places of padding on
-    // both sides that no query can come near.
-    std::vector<float> x[4];
+    // both sides that no query can come near: coordinate k of the place p
+    // is x[k * pas + p].
+    std::vector<float> x;
+    size_t pas = 0;
     std::vector<int32_t> origine;  // place -> candidate
     std::vector<int32_t> ordre, trie, cles;
     int nombre = 0;
     alignas(64) int16_t a[FENETRE];
     int32_t norme_a = 0;
-    float q[4];
+    float q[COORDONNEES];
     Comptes comptes;
 
     void dimensionner(int largeur) {
@@ -233,7 +319,8 @@ struct Atelier {
         fenetres.resize(n * FENETRE);
         normes.resize(n);
         rang.resize(n);
-        for (auto& v : x) v.resize(n + 3 * PROCHES);
+        pas = n + 3 * PROCHES;
+        x.resize(COORDONNEES * pas);
         origine.resize(n + 3 * PROCHES);
         ordre.resize(n);
         trie.resize(n);
@@ -260,7 +347,7 @@ struct Atelier {
         int32_t* tampon = cles.data();
         for (int k = 0; k < n; ++k) {
             const size_t colonne = choix ? static_cast<size_t>(choix[k]) : static_cast<size_t>(k);
-            tampon[k] = static_cast<int32_t>(s.s1[colonne]) + DECALAGE;
+            tampon[k] = static_cast<int32_t>(s.m[0][colonne]) + DECALAGE;
             ordre[static_cast<size_t>(k)] = k;
         }
         for (int passe = 0; passe < 2; ++passe) {  // ordre -> trie -> ordre
@@ -278,24 +365,25 @@ struct Atelier {
         }
         // Padding far from any query: its tests always fail.
         constexpr float LOIN = 1e30f;
-        for (auto& v : x) {
-            std::fill(v.begin(), v.begin() + PROCHES, LOIN);
-            std::fill(v.begin() + PROCHES + n, v.begin() + n + 3 * PROCHES, LOIN);
+        for (int i = 0; i < COORDONNEES; ++i) {
+            float* v = x.data() + static_cast<size_t>(i) * pas;
+            std::fill(v, v + PROCHES, LOIN);
+            std::fill(v + PROCHES + n, v + n + 3 * PROCHES, LOIN);
         }
         // Windows, norms and coordinates in that order: a query's nearest
         // candidates lie together in memory.
-        float xs[4];
+        float xs[COORDONNEES];
         for (int place = 0; place < n; ++place) {
             const int k = ordre[static_cast<size_t>(place)];
             const size_t colonne = choix ? static_cast<size_t>(choix[k]) : static_cast<size_t>(k);
             fenetre(canal, im, ligne + colonne, fenetres.data() + static_cast<size_t>(place) * FENETRE);
             normes[static_cast<size_t>(place)] = s.norme[colonne];
-            coordonnees(s.norme[colonne], s.s1[colonne], s.s2[colonne], s.s3[colonne], xs);
-            for (int i = 0; i < 4; ++i) x[i][static_cast<size_t>(place + PROCHES)] = xs[i];
+            s.coordonnees_de(colonne, xs);
+            for (int i = 0; i < COORDONNEES; ++i) x[static_cast<size_t>(i) * pas + static_cast<size_t>(place + PROCHES)] = xs[i];
             origine[static_cast<size_t>(place + PROCHES)] = k;
             rang[static_cast<size_t>(k)] = place;
         }
-        for (int i = 0; i < PROCHES; ++i) x[0][static_cast<size_t>(i)] = -LOIN;
+        for (int i = 0; i < PROCHES; ++i) x[static_cast<size_t>(i)] = -LOIN;
         // For each range of 2^CLE_PAS sums, the start of the group holding
         // its first candidate in order (past the last group when none).
         int place = 0;
@@ -316,8 +404,8 @@ struct Atelier {
         fenetre(canal, im, indice, a);
         const Sommes& s = sommes_requetes;
         norme_a = static_cast<int32_t>(s.norme[colonne]);
-        cle_requete = s.s1[colonne];
-        coordonnees(s.norme[colonne], s.s1[colonne], s.s2[colonne], s.s3[colonne], q);
+        cle_requete = s.m[0][colonne];
+        s.coordonnees_de(colonne, q);
     }
 
     // Full cost of the candidate at `place` for the current query.
@@ -350,12 +438,11 @@ struct Atelier {
         float seuil = seuil_de(cout);
         // The group of the query's place in the order of the first
         // coordinate, from the table of the row.
-        const float* premiere = x[0].data();
+        const float* premiere = x.data();
         const int debut = PROCHES + groupe_de[static_cast<size_t>((cle_requete + CLE_DECALAGE) >> CLE_PAS)];
         long long testes = 0;
         auto examiner = [&](int place) {
-            uint32_t masque = noyau.proches(x[0].data() + place, x[1].data() + place, x[2].data() + place,
-                                            x[3].data() + place, q, seuil);
+            uint32_t masque = noyau.proches(x.data() + place, pas, q, seuil);
             testes += PROCHES;
             while (masque) {
                 const int i = __builtin_ctz(masque);

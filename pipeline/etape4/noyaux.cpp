@@ -7,8 +7,10 @@
 
 namespace {
 
-// The squared distance is summed in the same order by every path:
-// ((d0^2 + d1^2) + d2^2) + d3^2, so that all give the same masks.
+// The squared distance is summed in the same order by every path, in pairs:
+// ((d0^2 + d1^2) + (d2^2 + d3^2)) + ((d4^2 + d5^2) + (d6^2 + d7^2)), so that
+// all give the same masks.
+static_assert(COORDONNEES == 8, "the kernels sum eight coordinates");
 
 int32_t produit_scalaire(const int16_t* a, const int16_t* b) {
     int32_t s = 0;
@@ -16,12 +18,15 @@ int32_t produit_scalaire(const int16_t* a, const int16_t* b) {
     return s;
 }
 
-uint32_t proches_scalaire(const float* x0, const float* x1, const float* x2, const float* x3, const float* q,
-                          float seuil) {
+uint32_t proches_scalaire(const float* x, size_t pas, const float* q, float seuil) {
     uint32_t masque = 0;
     for (int i = 0; i < PROCHES; ++i) {
-        const float d0 = q[0] - x0[i], d1 = q[1] - x1[i], d2 = q[2] - x2[i], d3 = q[3] - x3[i];
-        const float d = ((d0 * d0 + d1 * d1) + d2 * d2) + d3 * d3;
+        float c[COORDONNEES];
+        for (int k = 0; k < COORDONNEES; ++k) {
+            const float d = q[k] - x[static_cast<size_t>(k) * pas + static_cast<size_t>(i)];
+            c[k] = d * d;
+        }
+        const float d = ((c[0] + c[1]) + (c[2] + c[3])) + ((c[4] + c[5]) + (c[6] + c[7]));
         masque |= static_cast<uint32_t>(d <= seuil) << i;
     }
     return masque;
@@ -44,16 +49,17 @@ int32_t produit_sse2(const int16_t* a, const int16_t* b) {
 }
 
 __attribute__((target("sse2")))
-uint32_t proches_sse2(const float* x0, const float* x1, const float* x2, const float* x3, const float* q,
-                      float seuil) {
-    const __m128 q0 = _mm_set1_ps(q[0]), q1 = _mm_set1_ps(q[1]), q2 = _mm_set1_ps(q[2]), q3 = _mm_set1_ps(q[3]);
+uint32_t proches_sse2(const float* x, size_t pas, const float* q, float seuil) {
     const __m128 s = _mm_set1_ps(seuil);
     uint32_t masque = 0;
     for (int i = 0; i < PROCHES; i += 4) {
-        const __m128 d0 = _mm_sub_ps(q0, _mm_loadu_ps(x0 + i)), d1 = _mm_sub_ps(q1, _mm_loadu_ps(x1 + i));
-        const __m128 d2 = _mm_sub_ps(q2, _mm_loadu_ps(x2 + i)), d3 = _mm_sub_ps(q3, _mm_loadu_ps(x3 + i));
-        const __m128 d = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(d0, d0), _mm_mul_ps(d1, d1)), _mm_mul_ps(d2, d2)),
-                                    _mm_mul_ps(d3, d3));
+        __m128 c[COORDONNEES];
+        for (int k = 0; k < COORDONNEES; ++k) {
+            const __m128 d = _mm_sub_ps(_mm_set1_ps(q[k]), _mm_loadu_ps(x + static_cast<size_t>(k) * pas + i));
+            c[k] = _mm_mul_ps(d, d);
+        }
+        const __m128 d = _mm_add_ps(_mm_add_ps(_mm_add_ps(c[0], c[1]), _mm_add_ps(c[2], c[3])),
+                                    _mm_add_ps(_mm_add_ps(c[4], c[5]), _mm_add_ps(c[6], c[7])));
         masque |= static_cast<uint32_t>(_mm_movemask_ps(_mm_cmple_ps(d, s))) << i;
     }
     return masque;
@@ -76,18 +82,17 @@ int32_t produit_avx2(const int16_t* a, const int16_t* b) {
 }
 
 __attribute__((target("avx2")))
-uint32_t proches_avx2(const float* x0, const float* x1, const float* x2, const float* x3, const float* q,
-                      float seuil) {
-    const __m256 q0 = _mm256_set1_ps(q[0]), q1 = _mm256_set1_ps(q[1]), q2 = _mm256_set1_ps(q[2]),
-                 q3 = _mm256_set1_ps(q[3]);
+uint32_t proches_avx2(const float* x, size_t pas, const float* q, float seuil) {
     const __m256 s = _mm256_set1_ps(seuil);
     uint32_t masque = 0;
     for (int i = 0; i < PROCHES; i += 8) {
-        const __m256 d0 = _mm256_sub_ps(q0, _mm256_loadu_ps(x0 + i)), d1 = _mm256_sub_ps(q1, _mm256_loadu_ps(x1 + i));
-        const __m256 d2 = _mm256_sub_ps(q2, _mm256_loadu_ps(x2 + i)), d3 = _mm256_sub_ps(q3, _mm256_loadu_ps(x3 + i));
-        const __m256 d = _mm256_add_ps(
-            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(d0, d0), _mm256_mul_ps(d1, d1)), _mm256_mul_ps(d2, d2)),
-            _mm256_mul_ps(d3, d3));
+        __m256 c[COORDONNEES];
+        for (int k = 0; k < COORDONNEES; ++k) {
+            const __m256 d = _mm256_sub_ps(_mm256_set1_ps(q[k]), _mm256_loadu_ps(x + static_cast<size_t>(k) * pas + i));
+            c[k] = _mm256_mul_ps(d, d);
+        }
+        const __m256 d = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(c[0], c[1]), _mm256_add_ps(c[2], c[3])),
+                                       _mm256_add_ps(_mm256_add_ps(c[4], c[5]), _mm256_add_ps(c[6], c[7])));
         masque |= static_cast<uint32_t>(_mm256_movemask_ps(_mm256_cmp_ps(d, s, _CMP_LE_OQ))) << i;
     }
     return masque;
@@ -114,15 +119,14 @@ int32_t produit_avx512(const int16_t* a, const int16_t* b) {
 }
 
 __attribute__((target("avx512f,avx512bw,avx512vnni")))
-uint32_t proches_avx512(const float* x0, const float* x1, const float* x2, const float* x3, const float* q,
-                        float seuil) {
-    const __m512 d0 = _mm512_sub_ps(_mm512_set1_ps(q[0]), _mm512_loadu_ps(x0));
-    const __m512 d1 = _mm512_sub_ps(_mm512_set1_ps(q[1]), _mm512_loadu_ps(x1));
-    const __m512 d2 = _mm512_sub_ps(_mm512_set1_ps(q[2]), _mm512_loadu_ps(x2));
-    const __m512 d3 = _mm512_sub_ps(_mm512_set1_ps(q[3]), _mm512_loadu_ps(x3));
-    const __m512 d = _mm512_add_ps(
-        _mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(d0, d0), _mm512_mul_ps(d1, d1)), _mm512_mul_ps(d2, d2)),
-        _mm512_mul_ps(d3, d3));
+uint32_t proches_avx512(const float* x, size_t pas, const float* q, float seuil) {
+    __m512 c[COORDONNEES];
+    for (int k = 0; k < COORDONNEES; ++k) {
+        const __m512 d = _mm512_sub_ps(_mm512_set1_ps(q[k]), _mm512_loadu_ps(x + static_cast<size_t>(k) * pas));
+        c[k] = _mm512_mul_ps(d, d);
+    }
+    const __m512 d = _mm512_add_ps(_mm512_add_ps(_mm512_add_ps(c[0], c[1]), _mm512_add_ps(c[2], c[3])),
+                                   _mm512_add_ps(_mm512_add_ps(c[4], c[5]), _mm512_add_ps(c[6], c[7])));
     return _mm512_cmp_ps_mask(d, _mm512_set1_ps(seuil), _CMP_LE_OQ);
 }
 #pragma GCC diagnostic pop

@@ -4,6 +4,7 @@
 
 #include "correlation.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // A centred window as the search stores it: for each channel (red, green,
@@ -13,14 +14,15 @@
 // nonzero values.
 constexpr int FENETRE = 128;
 constexpr int PROCHES = 16;  // candidates tested at once
+constexpr int COORDONNEES = 8;  // coordinates of a window in the lower bound
 
 struct Noyau {
     // The dot product of two windows.
     int32_t (*produit)(const int16_t* a, const int16_t* b);
-    // Bit i set when (q[0] - x0[i])^2 + ... + (q[3] - x3[i])^2 <= seuil, for
-    // the PROCHES points i of the four coordinate arrays.
-    uint32_t (*proches)(const float* x0, const float* x1, const float* x2, const float* x3, const float* q,
-                        float seuil);
+    // Bit i set when (q[0] - x[i])^2 + (q[1] - x[pas + i])^2 + ... +
+    // (q[7] - x[7 pas + i])^2 <= seuil, for the PROCHES points i: the
+    // COORDONNEES coordinate arrays lie `pas` floats apart.
+    uint32_t (*proches)(const float* x, size_t pas, const float* q, float seuil);
 };
 
 // The kernels of a path; an unavailable path falls back to the next one down.
