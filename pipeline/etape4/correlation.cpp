@@ -180,17 +180,32 @@ const Base& base() {
     return b;
 }
 
-// The coordinates of a window with squared norm n and moments m.
-void coordonnees(int64_t n, const int64_t m[MOMENTS], float x[COORDONNEES]) {
+// The coordinates of w windows with squared norms n and moments m[j]:
+// coordinate k of window x goes to x[k * w + x].
+// Row by row so that the loops run on vectors.
+void coordonnees(const int32_t* __restrict n, const int32_t* const m[MOMENTS], size_t w, float* __restrict x,
+                 double* __restrict reste) {
     const Base& b = base();
-    double reste = static_cast<double>(n);
+    for (size_t i = 0; i < w; ++i) reste[i] = static_cast<double>(n[i]);
+    const int32_t* __restrict m0 = m[0];
+    const int32_t* __restrict m1 = m[1];
+    const int32_t* __restrict m2 = m[2];
+    const int32_t* __restrict m3 = m[3];
+    const int32_t* __restrict m4 = m[4];
+    const int32_t* __restrict m5 = m[5];
+    const int32_t* __restrict m6 = m[6];
     for (int k = 0; k < MOMENTS; ++k) {
-        double c = 0;
-        for (int j = 0; j <= k; ++j) c += b.c[k][j] * static_cast<double>(m[j]);
-        reste -= c * c;
-        x[k] = static_cast<float>(c);
+        float* __restrict sortie = x + static_cast<size_t>(k) * w;
+        const double* c = b.c[k];  // zero past k
+        const double c0 = c[0], c1 = c[1], c2 = c[2], c3 = c[3], c4 = c[4], c5 = c[5], c6 = c[6];
+        for (size_t i = 0; i < w; ++i) {
+            const double v = c0 * m0[i] + c1 * m1[i] + c2 * m2[i] + c3 * m3[i] + c4 * m4[i] + c5 * m5[i] + c6 * m6[i];
+            reste[i] -= v * v;
+            sortie[i] = static_cast<float>(v);
+        }
     }
-    x[MOMENTS] = static_cast<float>(std::sqrt(std::max(0.0, reste)));
+    float* __restrict longueur = x + static_cast<size_t>(MOMENTS) * w;
+    for (size_t i = 0; i < w; ++i) longueur[i] = static_cast<float>(std::sqrt(std::max(0.0, reste[i])));
 }
 
 // The windows' squared norms and moments of one image row, for every
@@ -282,32 +297,56 @@ struct Sommes {
         horizontale_x(vf.data(), w, m[6].data());
     }
 
-    void coordonnees_de(size_t colonne, float x[COORDONNEES]) const {
-        int64_t moments[MOMENTS];
-        for (int k = 0; k < MOMENTS; ++k) moments[k] = m[k][colonne];
-        coordonnees(norme[colonne], moments, x);
+};
+
+// The windows of one image row, every column: FENETRE values, the squared
+// norm, the sum of the terms and the coordinates of each, in column order.
+struct Ligne {
+    const std::vector<int16_t>* canal = nullptr;  // which image, with `debut`
+    size_t debut = 0;                              // linear index of column 0
+    std::vector<int16_t> fenetres;
+    std::vector<int32_t> normes, sommes;
+    std::vector<float> coordonnees;  // coordinate k of column x at k * largeur + x
+    Sommes calcul;
+    std::vector<double> reste;
+
+    // Fills the row starting at linear index `ligne` of the image `c`, unless
+    // it holds it already.
+    void preparer(const std::vector<int16_t>* c, const Images& im, size_t ligne) {
+        if (canal == c && debut == ligne) return;
+        canal = nullptr;  // incomplete until the end
+        const size_t w = static_cast<size_t>(im.largeur);
+        fenetres.resize(w * FENETRE);
+        calcul.calculer(c, im, ligne);
+        normes = calcul.norme;
+        sommes = calcul.m[0];
+        coordonnees.resize(w * COORDONNEES);
+        reste.resize(w);
+        const int32_t* moments[MOMENTS];
+        for (int k = 0; k < MOMENTS; ++k) moments[k] = calcul.m[k].data();
+        ::coordonnees(calcul.norme.data(), moments, w, coordonnees.data(), reste.data());
+        for (size_t x = 0; x < w; ++x) fenetre(c, im, ligne + x, fenetres.data() + x * FENETRE);
+        canal = c;
+        debut = ligne;
     }
 };
 
-// Per-thread scratch space: the candidate windows of a row with their norms
-// and coordinates, the candidates in order of their first coordinate, and
-// the current query.
+// Per-thread scratch space: the windows of the two images' current rows, the
+// candidates in order of their first coordinate, and the current query.
 struct Atelier {
     std::vector<int32_t> colonnes, meilleurs;
-    Sommes sommes_candidats, sommes_requetes;
-    // In order of the first coordinate: FENETRE values and the norm of each
-    // candidate, and the place of each candidate in that order.
-    std::vector<int16_t> fenetres;
-    std::vector<int32_t> normes, rang;
+    Ligne lignes[2];  // left, right
+    const Ligne* candidats = nullptr;
     // In order of the first coordinate, with PROCHES places of padding on
     // both sides that no query can come near: coordinate k of the place p
-    // is x[k * pas + p].
+    // is x[k * pas + p]; the candidate and the column at each place.
     std::vector<float> x;
     size_t pas = 0;
-    std::vector<int32_t> origine;  // place -> candidate
+    std::vector<int32_t> origine, colonne_de;
+    std::vector<int32_t> rang;  // candidate -> place - PROCHES
     std::vector<int32_t> ordre, trie, cles;
     int nombre = 0;
-    alignas(64) int16_t a[FENETRE];
+    const int16_t* a = nullptr;
     int32_t norme_a = 0;
     float q[COORDONNEES];
     Comptes comptes;
@@ -316,12 +355,11 @@ struct Atelier {
         const size_t n = static_cast<size_t>(largeur);
         colonnes.resize(n);
         meilleurs.resize(n);
-        fenetres.resize(n * FENETRE);
-        normes.resize(n);
         rang.resize(n);
         pas = n + 3 * PROCHES;
         x.resize(COORDONNEES * pas);
-        origine.resize(n + 3 * PROCHES);
+        origine.resize(pas);
+        colonne_de.resize(pas);
         ordre.resize(n);
         trie.resize(n);
         cles.resize(n);
@@ -334,20 +372,18 @@ struct Atelier {
     std::vector<int32_t> groupe_de = std::vector<int32_t>(CLE_GROUPES);
     int32_t cle_requete = 0;
 
-    // Stores the windows of the row starting at linear index `ligne` as the
-    // candidates: the columns listed in `choix` (`n` of them), or all `n`
-    // columns in order when `choix` is null. Candidates keep their index in
-    // that list.
-    void ranger(const std::vector<int16_t>* canal, const Images& im, size_t ligne, const int32_t* choix, int n) {
+    // Makes the windows of the row `l` the candidates: the columns listed in
+    // `choix` (`n` of them), or all `n` columns in order when `choix` is
+    // null. Candidates keep their index in that list.
+    void ranger(const Ligne& l, const int32_t* choix, int n) {
+        candidats = &l;
         nombre = n;
-        sommes_candidats.calculer(canal, im, ligne);
-        const Sommes& s = sommes_candidats;
         // A stable radix sort on the sums, ties in candidate order.
         constexpr int DECALAGE = CLE_DECALAGE;
         int32_t* tampon = cles.data();
         for (int k = 0; k < n; ++k) {
             const size_t colonne = choix ? static_cast<size_t>(choix[k]) : static_cast<size_t>(k);
-            tampon[k] = static_cast<int32_t>(s.m[0][colonne]) + DECALAGE;
+            tampon[k] = l.sommes[colonne] + DECALAGE;
             ordre[static_cast<size_t>(k)] = k;
         }
         for (int passe = 0; passe < 2; ++passe) {  // ordre -> trie -> ordre
@@ -370,20 +406,20 @@ struct Atelier {
             std::fill(v, v + PROCHES, LOIN);
             std::fill(v + PROCHES + n, v + n + 3 * PROCHES, LOIN);
         }
-        // Windows, norms and coordinates in that order: a query's nearest
-        // candidates lie together in memory.
-        float xs[COORDONNEES];
+        for (int i = 0; i < PROCHES; ++i) x[static_cast<size_t>(i)] = -LOIN;
+        // Coordinates in that order: a query's nearest candidates lie
+        // together in memory.
         for (int place = 0; place < n; ++place) {
             const int k = ordre[static_cast<size_t>(place)];
             const size_t colonne = choix ? static_cast<size_t>(choix[k]) : static_cast<size_t>(k);
-            fenetre(canal, im, ligne + colonne, fenetres.data() + static_cast<size_t>(place) * FENETRE);
-            normes[static_cast<size_t>(place)] = s.norme[colonne];
-            s.coordonnees_de(colonne, xs);
-            for (int i = 0; i < COORDONNEES; ++i) x[static_cast<size_t>(i) * pas + static_cast<size_t>(place + PROCHES)] = xs[i];
-            origine[static_cast<size_t>(place + PROCHES)] = k;
+            const size_t p = static_cast<size_t>(place + PROCHES);
+            const size_t w = l.normes.size();
+            for (int i = 0; i < COORDONNEES; ++i)
+                x[static_cast<size_t>(i) * pas + p] = l.coordonnees[static_cast<size_t>(i) * w + colonne];
+            origine[p] = k;
+            colonne_de[p] = static_cast<int32_t>(colonne);
             rang[static_cast<size_t>(k)] = place;
         }
-        for (int i = 0; i < PROCHES; ++i) x[static_cast<size_t>(i)] = -LOIN;
         // For each range of 2^CLE_PAS sums, the start of the group holding
         // its first candidate in order (past the last group when none).
         int place = 0;
@@ -393,25 +429,19 @@ struct Atelier {
         }
     }
 
-    // The sums of the query windows' row (the other image, same row).
-    void preparer_requetes(const std::vector<int16_t>* canal, const Images& im, size_t ligne) {
-        sommes_requetes.calculer(canal, im, ligne);
+    // Makes the window of column `colonne` of the row `l` the query.
+    void interroger(const Ligne& l, size_t colonne) {
+        a = l.fenetres.data() + colonne * FENETRE;
+        norme_a = l.normes[colonne];
+        cle_requete = l.sommes[colonne];
+        for (int i = 0; i < COORDONNEES; ++i) q[i] = l.coordonnees[static_cast<size_t>(i) * l.normes.size() + colonne];
     }
 
-    // Makes the window at `indice` (column `colonne` of the row of the last
-    // preparer_requetes) the query.
-    void interroger(const std::vector<int16_t>* canal, const Images& im, size_t indice, size_t colonne) {
-        fenetre(canal, im, indice, a);
-        const Sommes& s = sommes_requetes;
-        norme_a = static_cast<int32_t>(s.norme[colonne]);
-        cle_requete = s.m[0][colonne];
-        s.coordonnees_de(colonne, q);
-    }
-
-    // Full cost of the candidate at `place` for the current query.
+    // Full cost of the candidate at `place` (counted from 0) for the current query.
     int32_t cout_place(const Noyau& noyau, int place) const {
-        return norme_a + normes[static_cast<size_t>(place)] -
-               2 * noyau.produit(a, fenetres.data() + static_cast<size_t>(place) * FENETRE);
+        const size_t colonne = static_cast<size_t>(colonne_de[static_cast<size_t>(place + PROCHES)]);
+        return norme_a + candidats->normes[colonne] -
+               2 * noyau.produit(a, candidats->fenetres.data() + colonne * FENETRE);
     }
     int32_t cout_candidat(const Noyau& noyau, int k) const { return cout_place(noyau, rang[static_cast<size_t>(k)]); }
 
@@ -564,8 +594,11 @@ void ligne_aller(const Travail& t, int y, Atelier& at) {
         return;
     }
 
-    at.ranger(t.images->d, *t.images, ligne, at.colonnes.data(), nombre);
-    at.preparer_requetes(t.images->g, *t.images, ligne);
+    Ligne& gauche_l = at.lignes[0];
+    Ligne& droite_l = at.lignes[1];
+    gauche_l.preparer(t.images->g, *t.images, ligne);
+    droite_l.preparer(t.images->d, *t.images, ligne);
+    at.ranger(droite_l, at.colonnes.data(), nombre);
     // Candidate index of each column, -1 for a column that is no candidate.
     int32_t* indice = at.meilleurs.data();
     std::fill(indice, indice + w, -1);
@@ -575,7 +608,7 @@ void ligne_aller(const Travail& t, int y, Atelier& at) {
     int graine = 0, x_precedent = 0;
     for (int x = 0; x < w; ++x) {
         if (t.contours_g[ligne + x] != 0) continue;
-        at.interroger(t.images->g, *t.images, ligne + static_cast<size_t>(x), static_cast<size_t>(x));
+        at.interroger(gauche_l, static_cast<size_t>(x));
         const int j = at.colonnes[static_cast<size_t>(graine)] + x - x_precedent;
         const int autre = j < w ? indice[j] : -1;
         int32_t cout;
@@ -597,8 +630,9 @@ void ligne_retour(const Travail& t, int y, Atelier& at) {
     // The best left column depends only on the right column: one search each.
     std::fill(at.meilleurs.begin(), at.meilleurs.begin() + w, -1);
     if (t.images) {
-        at.ranger(t.images->g, *t.images, ligne, nullptr, w);
-        at.preparer_requetes(t.images->d, *t.images, ligne);
+        at.lignes[0].preparer(t.images->g, *t.images, ligne);
+        at.lignes[1].preparer(t.images->d, *t.images, ligne);
+        at.ranger(at.lignes[0], nullptr, w);
     }
     const size_t n = static_cast<size_t>(w) * static_cast<size_t>(t.hauteur);
     for (int x = 0; x < w; ++x) {
@@ -613,7 +647,7 @@ void ligne_retour(const Travail& t, int y, Atelier& at) {
             const size_t q = ligne + static_cast<size_t>(xp);
             if (t.images) {
                 // A consistent match finds its own left column: start there.
-                at.interroger(t.images->d, *t.images, q, static_cast<size_t>(xp));
+                at.interroger(at.lignes[1], static_cast<size_t>(xp));
                 int32_t cout;
                 meilleur_j = at.meilleur(t.noyau, x, -1, cout);
             } else {
@@ -630,6 +664,11 @@ void ligne_retour(const Travail& t, int y, Atelier& at) {
         }
         if (std::abs(x - meilleur_j) >= ECART_RETOUR) d[x] = 0;
     }
+}
+
+void ligne_aller_et_retour(const Travail& t, int y, Atelier& at) {
+    ligne_aller(t, y, at);
+    ligne_retour(t, y, at);
 }
 
 // Runs `traiter` on every row, spread over threads; rows are independent,
@@ -739,7 +778,10 @@ void apparier(const Canaux& canaux, const int* contours_g, const int* contours_d
               int* disparite, const Reglages& reglages) {
     Images images;
     const Images* prets = preparer_canaux(canaux, largeur, hauteur, images) ? &images : nullptr;
-    executer(canaux, prets, contours_g, contours_d, largeur, hauteur, disparite, reglages, ligne_aller);
+    // The back check of a row needs only that row's forward result: each
+    // row goes through both passes at once, on windows prepared once.
+    executer(canaux, prets, contours_g, contours_d, largeur, hauteur, disparite, reglages, ligne_aller_et_retour);
     if (reglages.entre_passes) reglages.entre_passes();
-    executer(canaux, prets, nullptr, nullptr, largeur, hauteur, disparite, reglages, ligne_retour);
+    if (largeur > 0 && reglages.ligne_finie)
+        for (int y = 0; y < hauteur; ++y) reglages.ligne_finie(y, hauteur);
 }

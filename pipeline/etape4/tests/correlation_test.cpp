@@ -340,6 +340,15 @@ TEST(Correlation, RowsAreReportedInOrderOnceEach) {
     std::vector<int> attendu(60);
     for (int k = 0; k < 60; ++k) attendu[k] = k;
     EXPECT_EQ(vues, attendu);
+
+    // Both passes at once: every row, the mark between the passes (-1), every row again.
+    vues.clear();
+    r.entre_passes = []() { vues.push_back(-1); };
+    apparier(im.canaux(), kg.data(), kd.data(), 9, 60, d.data(), r);
+    std::vector<int> deux_fois = attendu;
+    deux_fois.push_back(-1);
+    deux_fois.insert(deux_fois.end(), attendu.begin(), attendu.end());
+    EXPECT_EQ(vues, deux_fois);
 }
 
 }  // namespace
