@@ -461,46 +461,19 @@ struct Atelier {
         ++comptes.requetes;
         comptes.candidats += nombre;
         comptes.complets += autre >= 0 ? 2 : 1;
-        // The bound in single precision, widened well past its rounding
-        // errors (far below 1 for these magnitudes) so that it never leaves
-        // out a candidate that costs `cout` or less.
-        auto seuil_de = [](int32_t c) { return static_cast<float>(c) * (1.0f + 0x1p-10f) + 16.0f; };
-        float seuil = seuil_de(cout);
-        // The group of the query's place in the order of the first
-        // coordinate, from the table of the row.
-        const float* premiere = x.data();
+        // The walk starts at the group of the query's place in the order of
+        // the first coordinate, from the table of the row.
         const int debut = PROCHES + groupe_de[static_cast<size_t>((cle_requete + CLE_DECALAGE) >> CLE_PAS)];
-        long long testes = 0;
-        auto examiner = [&](int place) {
-            uint32_t masque = noyau.proches(x.data() + place, pas, q, seuil);
-            testes += PROCHES;
-            while (masque) {
-                const int i = __builtin_ctz(masque);
-                masque &= masque - 1;
-                const int k = origine[static_cast<size_t>(place + i)];
-                const int32_t c = cout_place(noyau, place + i - PROCHES);
-                ++comptes.complets;
-                if (c < cout || (c == cout && k < choisi)) {
-                    choisi = k;
-                    cout = c;
-                    seuil = seuil_de(cout);
-                }
-            }
-        };
-        // Outward from the query's place; a group whose first coordinate is
-        // already too far in its direction ends that direction.
-        for (int place = debut; place < PROCHES + nombre; place += PROCHES) {
-            if (premiere[place] - q[0] > 0 && (premiere[place] - q[0]) * (premiere[place] - q[0]) > seuil) break;
-            examiner(place);
-        }
-        for (int place = debut - PROCHES; place >= PROCHES; place -= PROCHES) {
-            const float e = q[0] - premiere[place + PROCHES - 1];
-            if (e > 0 && e * e > seuil) break;
-            examiner(place);
-        }
+        const Recherche r{x.data(), pas, origine.data(), colonne_de.data(), nombre, debut,
+                          candidats->fenetres.data(), candidats->normes.data(), a, norme_a, q};
+        Meilleur m{choisi, cout};
+        noyau.chercher(r, m);
+        cout = m.cout;
+        const long long testes = m.testes;
+        comptes.complets += m.complets;
         comptes.premiere_etape += testes;
         comptes.hors_plage += nombre - std::min<long long>(testes, nombre);
-        return choisi;
+        return m.choisi;
     }
 };
 

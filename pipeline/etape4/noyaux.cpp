@@ -132,6 +132,73 @@ uint32_t proches_avx512(const float* x, size_t pas, const float* q, float seuil)
 #pragma GCC diagnostic pop
 #endif
 
+// The walk of Noyau::chercher for the kernels of K, inlined into one
+// function per instruction set.
+template <class K>
+void chercher_modele(const Recherche& r, Meilleur& m) {
+    float seuil = seuil_de(m.cout);
+    auto examiner = [&](int place) {
+        uint32_t masque = K::proches(r.x + place, r.pas, r.q, seuil);
+        m.testes += PROCHES;
+        while (masque) {
+            const int p = place + __builtin_ctz(masque);
+            masque &= masque - 1;
+            const int k = r.origine[p];
+            const size_t colonne = static_cast<size_t>(r.colonne_de[p]);
+            const int32_t c = r.norme_a + r.normes[colonne] - 2 * K::produit(r.a, r.fenetres + colonne * FENETRE);
+            ++m.complets;
+            if (c < m.cout || (c == m.cout && k < m.choisi)) {
+                m.choisi = k;
+                m.cout = c;
+                seuil = seuil_de(c);
+            }
+        }
+    };
+    // A group whose first coordinate is already too far in its direction
+    // ends that direction.
+    const float q0 = r.q[0];
+    for (int place = r.debut; place < PROCHES + r.nombre; place += PROCHES) {
+        const float e = r.x[place] - q0;
+        if (e > 0 && e * e > seuil) break;
+        examiner(place);
+    }
+    for (int place = r.debut - PROCHES; place >= PROCHES; place -= PROCHES) {
+        const float e = q0 - r.x[place + PROCHES - 1];
+        if (e > 0 && e * e > seuil) break;
+        examiner(place);
+    }
+}
+
+struct Scalaire {
+    static int32_t produit(const int16_t* a, const int16_t* b) { return produit_scalaire(a, b); }
+    static uint32_t proches(const float* x, size_t pas, const float* q, float s) { return proches_scalaire(x, pas, q, s); }
+};
+
+void chercher_scalaire(const Recherche& r, Meilleur& m) { chercher_modele<Scalaire>(r, m); }
+
+#ifdef NOYAUX_X86
+struct Sse2 {
+    static int32_t produit(const int16_t* a, const int16_t* b) { return produit_sse2(a, b); }
+    static uint32_t proches(const float* x, size_t pas, const float* q, float s) { return proches_sse2(x, pas, q, s); }
+};
+struct Avx2 {
+    static int32_t produit(const int16_t* a, const int16_t* b) { return produit_avx2(a, b); }
+    static uint32_t proches(const float* x, size_t pas, const float* q, float s) { return proches_avx2(x, pas, q, s); }
+};
+struct Avx512 {
+    static int32_t produit(const int16_t* a, const int16_t* b) { return produit_avx512(a, b); }
+    static uint32_t proches(const float* x, size_t pas, const float* q, float s) { return proches_avx512(x, pas, q, s); }
+};
+
+// flatten: the walk and its kernels become one function of the instruction set.
+__attribute__((target("sse2"), flatten))
+void chercher_sse2(const Recherche& r, Meilleur& m) { chercher_modele<Sse2>(r, m); }
+__attribute__((target("avx2"), flatten))
+void chercher_avx2(const Recherche& r, Meilleur& m) { chercher_modele<Avx2>(r, m); }
+__attribute__((target("avx512f,avx512bw,avx512vnni"), flatten))
+void chercher_avx512(const Recherche& r, Meilleur& m) { chercher_modele<Avx512>(r, m); }
+#endif
+
 }  // namespace
 
 Noyau noyau_pour(Chemin chemin) {
@@ -141,10 +208,10 @@ Noyau noyau_pour(Chemin chemin) {
                  : chemin_disponible(Chemin::avx2) ? Chemin::avx2
                                                    : Chemin::sse2;
     if (!chemin_disponible(chemin)) chemin = Chemin::sse2;
-    if (chemin == Chemin::avx512) return Noyau{produit_avx512, proches_avx512};
-    if (chemin == Chemin::avx2) return Noyau{produit_avx2, proches_avx2};
-    if (chemin == Chemin::sse2) return Noyau{produit_sse2, proches_sse2};
+    if (chemin == Chemin::avx512) return Noyau{produit_avx512, proches_avx512, chercher_avx512};
+    if (chemin == Chemin::avx2) return Noyau{produit_avx2, proches_avx2, chercher_avx2};
+    if (chemin == Chemin::sse2) return Noyau{produit_sse2, proches_sse2, chercher_sse2};
 #endif
     (void)chemin;
-    return Noyau{produit_scalaire, proches_scalaire};
+    return Noyau{produit_scalaire, proches_scalaire, chercher_scalaire};
 }

@@ -16,6 +16,39 @@ constexpr int FENETRE = 128;
 constexpr int PROCHES = 16;  // candidates tested at once
 constexpr int COORDONNEES = 8;  // coordinates of a window in the lower bound
 
+// The bound in single precision, widened well past its rounding errors (far
+// below 1 for these magnitudes) so that it never leaves out a candidate that
+// costs `cout` or less.
+inline float seuil_de(int32_t cout) { return static_cast<float>(cout) * (1.0f + 0x1p-10f) + 16.0f; }
+
+// One query against the candidates of a row, as the search reads them.
+struct Recherche {
+    // In order of the first coordinate, with PROCHES places of padding on
+    // both sides that no query can come near: coordinate k of the place p
+    // is x[k * pas + p]; the candidate and the column at each place.
+    const float* x;
+    size_t pas;
+    const int32_t* origine;
+    const int32_t* colonne_de;
+    int nombre;  // candidates
+    int debut;   // the place where the walk starts, a multiple of PROCHES
+    // Windows and norms of the candidates' row, by column.
+    const int16_t* fenetres;
+    const int32_t* normes;
+    // The query.
+    const int16_t* a;
+    int32_t norme_a;
+    const float* q;
+};
+
+// The best candidate so far and its cost, and the work done.
+struct Meilleur {
+    int choisi;
+    int32_t cout;
+    long long testes = 0;    // candidates tested against the bound
+    long long complets = 0;  // exact costs computed
+};
+
 struct Noyau {
     // The dot product of two windows.
     int32_t (*produit)(const int16_t* a, const int16_t* b);
@@ -23,7 +56,12 @@ struct Noyau {
     // (q[7] - x[7 pas + i])^2 <= seuil, for the PROCHES points i: the
     // COORDONNEES coordinate arrays lie `pas` floats apart.
     uint32_t (*proches)(const float* x, size_t pas, const float* q, float seuil);
+    // Walks out from r.debut in both directions in order of the first
+    // coordinate, PROCHES candidates at a time, until that coordinate alone
+    // is too far from the query's, and computes the exact cost of every
+    // candidate the bound lets through: m ends with the candidate of lowest
+    // cost, the lowest index among equal costs.
+    void (*chercher)(const Recherche& r, Meilleur& m);
 };
-
 // The kernels of a path; an unavailable path falls back to the next one down.
 Noyau noyau_pour(Chemin chemin);
