@@ -180,30 +180,39 @@ const Base& base() {
     return b;
 }
 
+// Coordinate K of w windows from their moments m[0..K], subtracted
+// squared from `reste`; row by row so that the loops run on vectors.
+template <int K>
+void projeter(const double (&base_k)[MOMENTS], const int32_t* const m[MOMENTS], size_t w, float* __restrict sortie,
+              double* __restrict reste) {
+    double c[K + 1];
+    const int32_t* __restrict mj[K + 1];
+    for (int j = 0; j <= K; ++j) {
+        c[j] = base_k[j];
+        mj[j] = m[j];
+    }
+    for (size_t i = 0; i < w; ++i) {
+        double v = 0;
+        for (int j = 0; j <= K; ++j) v += c[j] * mj[j][i];
+        reste[i] -= v * v;
+        sortie[i] = static_cast<float>(v);
+    }
+}
+
 // The coordinates of w windows with squared norms n and moments m[j]:
 // coordinate k of window x goes to x[k * w + x].
-// Row by row so that the loops run on vectors.
 void coordonnees(const int32_t* __restrict n, const int32_t* const m[MOMENTS], size_t w, float* __restrict x,
                  double* __restrict reste) {
     const Base& b = base();
     for (size_t i = 0; i < w; ++i) reste[i] = static_cast<double>(n[i]);
-    const int32_t* __restrict m0 = m[0];
-    const int32_t* __restrict m1 = m[1];
-    const int32_t* __restrict m2 = m[2];
-    const int32_t* __restrict m3 = m[3];
-    const int32_t* __restrict m4 = m[4];
-    const int32_t* __restrict m5 = m[5];
-    const int32_t* __restrict m6 = m[6];
-    for (int k = 0; k < MOMENTS; ++k) {
-        float* __restrict sortie = x + static_cast<size_t>(k) * w;
-        const double* c = b.c[k];  // zero past k
-        const double c0 = c[0], c1 = c[1], c2 = c[2], c3 = c[3], c4 = c[4], c5 = c[5], c6 = c[6];
-        for (size_t i = 0; i < w; ++i) {
-            const double v = c0 * m0[i] + c1 * m1[i] + c2 * m2[i] + c3 * m3[i] + c4 * m4[i] + c5 * m5[i] + c6 * m6[i];
-            reste[i] -= v * v;
-            sortie[i] = static_cast<float>(v);
-        }
-    }
+    static_assert(MOMENTS == 7, "one projection per moment");
+    projeter<0>(b.c[0], m, w, x, reste);
+    projeter<1>(b.c[1], m, w, x + w, reste);
+    projeter<2>(b.c[2], m, w, x + 2 * w, reste);
+    projeter<3>(b.c[3], m, w, x + 3 * w, reste);
+    projeter<4>(b.c[4], m, w, x + 4 * w, reste);
+    projeter<5>(b.c[5], m, w, x + 5 * w, reste);
+    projeter<6>(b.c[6], m, w, x + 6 * w, reste);
     float* __restrict longueur = x + static_cast<size_t>(MOMENTS) * w;
     for (size_t i = 0; i < w; ++i) longueur[i] = static_cast<float>(std::sqrt(std::max(0.0, reste[i])));
 }
@@ -269,11 +278,16 @@ struct Sommes {
     std::vector<int32_t> a, va, vb, ve, vf, centres, tampon;
     std::vector<int32_t> norme, m[MOMENTS];
 
-    void calculer(const std::vector<int16_t>* canal, const Images& im, size_t ligne) {
-        const size_t w = static_cast<size_t>(im.largeur);
+    void dimensionner(size_t w) {
         for (auto* v : {&a, &va, &vb, &ve, &vf}) v->resize(w + 4);
         for (auto* v : {&norme, &centres, &tampon}) v->resize(w);
         for (auto& v : m) v.resize(w);
+    }
+
+    // The sums of the row starting at linear index `ligne`, once dimensionner
+    // has sized the arrays for the row's width.
+    void calculer(const std::vector<int16_t>* canal, const Images& im, size_t ligne) {
+        const size_t w = static_cast<size_t>(im.largeur);
         const ptrdiff_t pas = im.largeur;
         for (int c = 0; c < 3; ++c) {
             // Columns -2 .. w+1 of the row (linear neighbours at the ends).
@@ -310,26 +324,66 @@ struct Ligne {
     Sommes calcul;
     std::vector<double> reste;
 
-    // Fills the row starting at linear index `ligne` of the image `c`, unless
-    // it holds it already.
-    void preparer(const std::vector<int16_t>* c, const Images& im, size_t ligne) {
+    using Remplir = void (*)(Ligne& l, const std::vector<int16_t>* c, const Images& im, size_t ligne);
+
+    // Fills the row starting at linear index `ligne` of the image `c` with
+    // `remplir`, unless it holds it already.
+    void preparer(const std::vector<int16_t>* c, const Images& im, size_t ligne, Remplir remplir) {
         if (canal == c && debut == ligne) return;
         canal = nullptr;  // incomplete until the end
         const size_t w = static_cast<size_t>(im.largeur);
         fenetres.resize(w * FENETRE);
-        calcul.calculer(c, im, ligne);
-        normes = calcul.norme;
-        sommes = calcul.m[0];
+        calcul.dimensionner(w);
         coordonnees.resize(w * COORDONNEES);
         reste.resize(w);
-        const int32_t* moments[MOMENTS];
-        for (int k = 0; k < MOMENTS; ++k) moments[k] = calcul.m[k].data();
-        ::coordonnees(calcul.norme.data(), moments, w, coordonnees.data(), reste.data());
-        for (size_t x = 0; x < w; ++x) fenetre(c, im, ligne + x, fenetres.data() + x * FENETRE);
+        remplir(*this, c, im, ligne);
+        normes.assign(calcul.norme.begin(), calcul.norme.end());
+        sommes.assign(calcul.m[0].begin(), calcul.m[0].end());
         canal = c;
         debut = ligne;
     }
 };
+
+// The work of Ligne::preparer, without allocation: it is built once for
+// each instruction set that its loops may use.
+inline void remplir_ligne(Ligne& l, const std::vector<int16_t>* c, const Images& im, size_t ligne) {
+    const size_t w = static_cast<size_t>(im.largeur);
+    l.calcul.calculer(c, im, ligne);
+    const int32_t* moments[MOMENTS];
+    for (int k = 0; k < MOMENTS; ++k) moments[k] = l.calcul.m[k].data();
+    coordonnees(l.calcul.norme.data(), moments, w, l.coordonnees.data(), l.reste.data());
+    for (size_t x = 0; x < w; ++x) fenetre(c, im, ligne + x, l.fenetres.data() + x * FENETRE);
+}
+
+void remplir_ligne_base(Ligne& l, const std::vector<int16_t>* c, const Images& im, size_t ligne) {
+    remplir_ligne(l, c, im, ligne);
+}
+
+#ifdef CORRELATION_X86
+__attribute__((target("avx2"), flatten))
+void remplir_ligne_avx2(Ligne& l, const std::vector<int16_t>* c, const Images& im, size_t ligne) {
+    remplir_ligne(l, c, im, ligne);
+}
+
+__attribute__((target("avx512f,avx512bw"), flatten))
+void remplir_ligne_avx512(Ligne& l, const std::vector<int16_t>* c, const Images& im, size_t ligne) {
+    remplir_ligne(l, c, im, ligne);
+}
+#endif
+
+// The row filler for a kernel path, on the same instruction set.
+Ligne::Remplir remplir_pour(Chemin chemin) {
+#ifdef CORRELATION_X86
+    if (chemin == Chemin::automatique)
+        chemin = chemin_disponible(Chemin::avx512) ? Chemin::avx512
+                 : chemin_disponible(Chemin::avx2) ? Chemin::avx2
+                                                   : Chemin::sse2;
+    if (chemin == Chemin::avx512 && chemin_disponible(Chemin::avx512)) return remplir_ligne_avx512;
+    if (chemin == Chemin::avx2 && chemin_disponible(Chemin::avx2)) return remplir_ligne_avx2;
+#endif
+    (void)chemin;
+    return remplir_ligne_base;
+}
 
 // Per-thread scratch space: the windows of the two images' current rows, the
 // candidates in order of their first coordinate, and the current query.
@@ -519,6 +573,7 @@ struct Travail {
     int largeur, hauteur;
     int* disparite;
     Noyau noyau;
+    Ligne::Remplir remplir;
 };
 
 long long distance_couleur(const Canaux& c, size_t p, size_t q) {
@@ -569,8 +624,8 @@ void ligne_aller(const Travail& t, int y, Atelier& at) {
 
     Ligne& gauche_l = at.lignes[0];
     Ligne& droite_l = at.lignes[1];
-    gauche_l.preparer(t.images->g, *t.images, ligne);
-    droite_l.preparer(t.images->d, *t.images, ligne);
+    gauche_l.preparer(t.images->g, *t.images, ligne, t.remplir);
+    droite_l.preparer(t.images->d, *t.images, ligne, t.remplir);
     at.ranger(droite_l, at.colonnes.data(), nombre);
     // Candidate index of each column, -1 for a column that is no candidate.
     int32_t* indice = at.meilleurs.data();
@@ -603,8 +658,8 @@ void ligne_retour(const Travail& t, int y, Atelier& at) {
     // The best left column depends only on the right column: one search each.
     std::fill(at.meilleurs.begin(), at.meilleurs.begin() + w, -1);
     if (t.images) {
-        at.lignes[0].preparer(t.images->g, *t.images, ligne);
-        at.lignes[1].preparer(t.images->d, *t.images, ligne);
+        at.lignes[0].preparer(t.images->g, *t.images, ligne, t.remplir);
+        at.lignes[1].preparer(t.images->d, *t.images, ligne, t.remplir);
         at.ranger(at.lignes[0], nullptr, w);
     }
     const size_t n = static_cast<size_t>(w) * static_cast<size_t>(t.hauteur);
@@ -729,7 +784,8 @@ static void executer(const Canaux& canaux, const Images* images, const int* cont
                      int largeur, int hauteur, int* disparite, const Reglages& reglages,
                      void (*traiter)(const Travail&, int, Atelier&)) {
     if (largeur <= 0 || hauteur <= 0) return;
-    Travail t{&canaux, images, contours_g, contours_d, largeur, hauteur, disparite, noyau_pour(reglages.chemin)};
+    Travail t{&canaux,   images,    contours_g, contours_d, largeur, hauteur, disparite, noyau_pour(reglages.chemin),
+              remplir_pour(reglages.chemin)};
     pour_chaque_ligne(t, reglages, traiter);
 }
 
