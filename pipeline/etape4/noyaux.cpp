@@ -140,19 +140,25 @@ void chercher_modele(const Recherche& r, Meilleur& m) {
     auto examiner = [&](int place) {
         uint32_t masque = K::proches(r.x + place, r.pas, r.q, seuil);
         m.testes += PROCHES;
+        if (masque == 0) return;
+        // The bound of the group was taken before any of its costs: each
+        // one is compared without a branch, and the bound follows once.
+        int choisi = m.choisi;
+        int32_t cout = m.cout;
+        m.complets += __builtin_popcount(masque);
         while (masque) {
             const int p = place + __builtin_ctz(masque);
             masque &= masque - 1;
             const int k = r.origine[p];
             const size_t colonne = static_cast<size_t>(r.colonne_de[p]);
             const int32_t c = r.norme_a + r.normes[colonne] - 2 * K::produit(r.a, r.fenetres + colonne * FENETRE);
-            ++m.complets;
-            if (c < m.cout || (c == m.cout && k < m.choisi)) {
-                m.choisi = k;
-                m.cout = c;
-                seuil = seuil_de(c);
-            }
+            const bool mieux = (c < cout) | ((c == cout) & (k < choisi));
+            choisi = mieux ? k : choisi;
+            cout = mieux ? c : cout;
         }
+        m.choisi = choisi;
+        m.cout = cout;
+        seuil = seuil_de(cout);
     };
     // A group whose first coordinate is already too far in its direction
     // ends that direction.
