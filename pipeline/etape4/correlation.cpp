@@ -491,37 +491,20 @@ struct Atelier {
         for (int i = 0; i < COORDONNEES; ++i) q[i] = l.coordonnees[static_cast<size_t>(i) * l.normes.size() + colonne];
     }
 
-    // Full cost of the candidate at `place` (counted from 0) for the current query.
-    int32_t cout_place(const Noyau& noyau, int place) const {
-        const size_t colonne = static_cast<size_t>(colonne_de[static_cast<size_t>(place + PROCHES)]);
-        return norme_a + candidats->normes[colonne] -
-               2 * noyau.produit(a, candidats->fenetres.data() + colonne * FENETRE);
-    }
-    int32_t cout_candidat(const Noyau& noyau, int k) const { return cout_place(noyau, rang[static_cast<size_t>(k)]); }
-
     // Candidate of lowest cost for the current query, the leftmost among
     // equal costs, and its cost; `graine` (a candidate) and `autre` (one,
     // or -1) are tried first, to bound the search from the start.
     int meilleur(const Noyau& noyau, int graine, int autre, int32_t& cout) {
-        int choisi = graine;
-        cout = cout_candidat(noyau, graine);
-        if (autre >= 0 && autre != graine) {
-            const int32_t c = cout_candidat(noyau, autre);
-            if (c < cout || (c == cout && autre < choisi)) {
-                choisi = autre;
-                cout = c;
-            }
-        }
         ++comptes.requetes;
         comptes.candidats += nombre;
-        comptes.complets += autre >= 0 ? 2 : 1;
         // The walk starts at the group of the query's place in the order of
         // the first coordinate, from the table of the row.
         const int debut = PROCHES + groupe_de[static_cast<size_t>((cle_requete + CLE_DECALAGE) >> CLE_PAS)];
         const Recherche r{x.data(), pas, origine.data(), colonne_de.data(), nombre, debut,
                           candidats->fenetres.data(), candidats->normes.data(), a, norme_a, q};
-        Meilleur m{choisi, cout};
-        noyau.chercher(r, m);
+        Meilleur m;
+        const int place_autre = autre >= 0 ? PROCHES + rang[static_cast<size_t>(autre)] : -1;
+        noyau.chercher(r, PROCHES + rang[static_cast<size_t>(graine)], place_autre, m);
         cout = m.cout;
         const long long testes = m.testes;
         comptes.complets += m.complets;

@@ -135,7 +135,23 @@ uint32_t proches_avx512(const float* x, size_t pas, const float* q, float seuil)
 // The walk of Noyau::chercher for the kernels of K, inlined into one
 // function per instruction set.
 template <class K>
-void chercher_modele(const Recherche& r, Meilleur& m) {
+void chercher_modele(const Recherche& r, int graine, int autre, Meilleur& m) {
+    auto cout_place = [&](int place) {
+        const size_t colonne = static_cast<size_t>(r.colonne_de[place]);
+        return r.norme_a + r.normes[colonne] - 2 * K::produit(r.a, r.fenetres + colonne * FENETRE);
+    };
+    m.choisi = r.origine[graine];
+    m.cout = cout_place(graine);
+    ++m.complets;
+    if (autre >= 0 && autre != graine) {
+        const int k = r.origine[autre];
+        const int32_t c = cout_place(autre);
+        ++m.complets;
+        if (c < m.cout || (c == m.cout && k < m.choisi)) {
+            m.choisi = k;
+            m.cout = c;
+        }
+    }
     float seuil = seuil_de(m.cout);
     auto examiner = [&](int place) {
         uint32_t masque = K::proches(r.x + place, r.pas, r.q, seuil);
@@ -150,8 +166,7 @@ void chercher_modele(const Recherche& r, Meilleur& m) {
             const int p = place + __builtin_ctz(masque);
             masque &= masque - 1;
             const int k = r.origine[p];
-            const size_t colonne = static_cast<size_t>(r.colonne_de[p]);
-            const int32_t c = r.norme_a + r.normes[colonne] - 2 * K::produit(r.a, r.fenetres + colonne * FENETRE);
+            const int32_t c = cout_place(p);
             const bool mieux = (c < cout) | ((c == cout) & (k < choisi));
             choisi = mieux ? k : choisi;
             cout = mieux ? c : cout;
@@ -180,7 +195,7 @@ struct Scalaire {
     static uint32_t proches(const float* x, size_t pas, const float* q, float s) { return proches_scalaire(x, pas, q, s); }
 };
 
-void chercher_scalaire(const Recherche& r, Meilleur& m) { chercher_modele<Scalaire>(r, m); }
+void chercher_scalaire(const Recherche& r, int graine, int autre, Meilleur& m) { chercher_modele<Scalaire>(r, graine, autre, m); }
 
 #ifdef NOYAUX_X86
 struct Sse2 {
@@ -198,11 +213,11 @@ struct Avx512 {
 
 // flatten: the walk and its kernels become one function of the instruction set.
 __attribute__((target("sse2"), flatten))
-void chercher_sse2(const Recherche& r, Meilleur& m) { chercher_modele<Sse2>(r, m); }
+void chercher_sse2(const Recherche& r, int graine, int autre, Meilleur& m) { chercher_modele<Sse2>(r, graine, autre, m); }
 __attribute__((target("avx2"), flatten))
-void chercher_avx2(const Recherche& r, Meilleur& m) { chercher_modele<Avx2>(r, m); }
+void chercher_avx2(const Recherche& r, int graine, int autre, Meilleur& m) { chercher_modele<Avx2>(r, graine, autre, m); }
 __attribute__((target("avx512f,avx512bw,avx512vnni"), flatten))
-void chercher_avx512(const Recherche& r, Meilleur& m) { chercher_modele<Avx512>(r, m); }
+void chercher_avx512(const Recherche& r, int graine, int autre, Meilleur& m) { chercher_modele<Avx512>(r, graine, autre, m); }
 #endif
 
 }  // namespace

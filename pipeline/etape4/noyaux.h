@@ -41,10 +41,10 @@ struct Recherche {
     const float* q;
 };
 
-// The best candidate so far and its cost, and the work done.
+// The best candidate and its cost, and the work done.
 struct Meilleur {
-    int choisi;
-    int32_t cout;
+    int choisi = -1;
+    int32_t cout = 0;
     long long testes = 0;    // candidates tested against the bound
     long long complets = 0;  // exact costs computed
 };
@@ -56,12 +56,13 @@ struct Noyau {
     // (q[7] - x[7 pas + i])^2 <= seuil, for the PROCHES points i: the
     // COORDONNEES coordinate arrays lie `pas` floats apart.
     uint32_t (*proches)(const float* x, size_t pas, const float* q, float seuil);
-    // Walks out from r.debut in both directions in order of the first
+    // Computes the cost of the seeds (places, -1 for none; the first is
+    // required), then walks out from r.debut in both directions in order of the first
     // coordinate, PROCHES candidates at a time, until that coordinate alone
     // is too far from the query's, and computes the exact cost of every
     // candidate the bound lets through: m ends with the candidate of lowest
     // cost, the lowest index among equal costs.
-    void (*chercher)(const Recherche& r, Meilleur& m);
+    void (*chercher)(const Recherche& r, int graine, int autre, Meilleur& m);
 };
 // The kernels of a path; an unavailable path falls back to the next one down.
 Noyau noyau_pour(Chemin chemin);
