@@ -38,7 +38,7 @@
 // cost C or less: on photographs about one in a hundred. The candidates are kept
 // in increasing order of their first coordinate, so the search walks out from
 // the query's place in both directions until that coordinate alone is too
-// far, tests the eight coordinates sixteen candidates at a time, and computes
+// far, tests the eight coordinates 32 candidates at a time, and computes
 // the exact cost only where they allow it. Ties go to the leftmost column,
 // as in the literal search; the result is the same, only the work differs.
 //

@@ -120,14 +120,18 @@ int32_t produit_avx512(const int16_t* a, const int16_t* b) {
 
 __attribute__((target("avx512f,avx512bw,avx512vnni")))
 uint32_t proches_avx512(const float* x, size_t pas, const float* q, float seuil) {
-    __m512 c[COORDONNEES];
-    for (int k = 0; k < COORDONNEES; ++k) {
-        const __m512 d = _mm512_sub_ps(_mm512_set1_ps(q[k]), _mm512_loadu_ps(x + static_cast<size_t>(k) * pas));
-        c[k] = _mm512_mul_ps(d, d);
+    uint32_t masque = 0;
+    for (int i = 0; i < PROCHES; i += 16) {
+        __m512 c[COORDONNEES];
+        for (int k = 0; k < COORDONNEES; ++k) {
+            const __m512 d = _mm512_sub_ps(_mm512_set1_ps(q[k]), _mm512_loadu_ps(x + static_cast<size_t>(k) * pas + i));
+            c[k] = _mm512_mul_ps(d, d);
+        }
+        const __m512 d = _mm512_add_ps(_mm512_add_ps(_mm512_add_ps(c[0], c[1]), _mm512_add_ps(c[2], c[3])),
+                                       _mm512_add_ps(_mm512_add_ps(c[4], c[5]), _mm512_add_ps(c[6], c[7])));
+        masque |= static_cast<uint32_t>(_mm512_cmp_ps_mask(d, _mm512_set1_ps(seuil), _CMP_LE_OQ)) << i;
     }
-    const __m512 d = _mm512_add_ps(_mm512_add_ps(_mm512_add_ps(c[0], c[1]), _mm512_add_ps(c[2], c[3])),
-                                   _mm512_add_ps(_mm512_add_ps(c[4], c[5]), _mm512_add_ps(c[6], c[7])));
-    return _mm512_cmp_ps_mask(d, _mm512_set1_ps(seuil), _CMP_LE_OQ);
+    return masque;
 }
 #pragma GCC diagnostic pop
 #endif

@@ -13,7 +13,7 @@
 // as is the centre itself, so the 72 terms of the window are the only
 // nonzero values.
 constexpr int FENETRE = 128;
-constexpr int PROCHES = 16;  // candidates tested at once
+constexpr int PROCHES = 32;  // candidates tested at once
 constexpr int COORDONNEES = 8;  // coordinates of a window in the lower bound
 
 // The bound in single precision, widened well past its rounding errors (far
