@@ -7,9 +7,13 @@
 
 namespace {
 
-// The squared distance is summed in the same order by every path, in pairs:
-// ((d0^2 + d1^2) + (d2^2 + d3^2)) + ((d4^2 + d5^2) + (d6^2 + d7^2)), so that
-// all give the same masks.
+// Two kernels per instruction set: produit, the dot product of two windows,
+// and proches, whose bit i is set when
+//   (q[0] - x[i])^2 + (q[1] - x[pas + i])^2 + ... + (q[7] - x[7 pas + i])^2 <= seuil
+// for the PROCHES points i (the COORDONNEES coordinate arrays lie `pas`
+// floats apart). The squared distance is summed in the same order by every
+// path, in pairs, ((d0^2 + d1^2) + (d2^2 + d3^2)) + ((d4^2 + d5^2) +
+// (d6^2 + d7^2)), so that all give the same masks.
 static_assert(COORDONNEES == 8, "the kernels sum eight coordinates");
 
 int32_t produit_scalaire(const int16_t* a, const int16_t* b) {
@@ -233,10 +237,10 @@ Noyau noyau_pour(Chemin chemin) {
                  : chemin_disponible(Chemin::avx2) ? Chemin::avx2
                                                    : Chemin::sse2;
     if (!chemin_disponible(chemin)) chemin = Chemin::sse2;
-    if (chemin == Chemin::avx512) return Noyau{produit_avx512, proches_avx512, chercher_avx512};
-    if (chemin == Chemin::avx2) return Noyau{produit_avx2, proches_avx2, chercher_avx2};
-    if (chemin == Chemin::sse2) return Noyau{produit_sse2, proches_sse2, chercher_sse2};
+    if (chemin == Chemin::avx512) return Noyau{chercher_avx512};
+    if (chemin == Chemin::avx2) return Noyau{chercher_avx2};
+    if (chemin == Chemin::sse2) return Noyau{chercher_sse2};
 #endif
     (void)chemin;
-    return Noyau{produit_scalaire, proches_scalaire, chercher_scalaire};
+    return Noyau{chercher_scalaire};
 }

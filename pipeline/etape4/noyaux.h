@@ -50,19 +50,14 @@ struct Meilleur {
 };
 
 struct Noyau {
-    // The dot product of two windows.
-    int32_t (*produit)(const int16_t* a, const int16_t* b);
-    // Bit i set when (q[0] - x[i])^2 + (q[1] - x[pas + i])^2 + ... +
-    // (q[7] - x[7 pas + i])^2 <= seuil, for the PROCHES points i: the
-    // COORDONNEES coordinate arrays lie `pas` floats apart.
-    uint32_t (*proches)(const float* x, size_t pas, const float* q, float seuil);
-    // Computes the cost of the seeds (places, -1 for none; the first is
-    // required), then walks out from r.debut in both directions in order of the first
+    // Computes the cost of the seeds (places; `autre` may be -1), then
+    // walks out from r.debut in both directions in order of the first
     // coordinate, PROCHES candidates at a time, until that coordinate alone
     // is too far from the query's, and computes the exact cost of every
     // candidate the bound lets through: m ends with the candidate of lowest
     // cost, the lowest index among equal costs.
     void (*chercher)(const Recherche& r, int graine, int autre, Meilleur& m);
 };
-// The kernels of a path; an unavailable path falls back to the next one down.
+
+// The search of a path; an unavailable path falls back to the next one down.
 Noyau noyau_pour(Chemin chemin);
