@@ -373,15 +373,11 @@ void remplir_ligne_avx512(Ligne& l, const std::vector<int16_t>* c, const Images&
 
 // The row filler for a kernel path, on the same instruction set.
 Ligne::Remplir remplir_pour(Chemin chemin) {
+    chemin = chemin_effectif(chemin);
 #ifdef CORRELATION_X86
-    if (chemin == Chemin::automatique)
-        chemin = chemin_disponible(Chemin::avx512) ? Chemin::avx512
-                 : chemin_disponible(Chemin::avx2) ? Chemin::avx2
-                                                   : Chemin::sse2;
-    if (chemin == Chemin::avx512 && chemin_disponible(Chemin::avx512)) return remplir_ligne_avx512;
-    if (chemin == Chemin::avx2 && chemin_disponible(Chemin::avx2)) return remplir_ligne_avx2;
+    if (chemin == Chemin::avx512) return remplir_ligne_avx512;
+    if (chemin == Chemin::avx2) return remplir_ligne_avx2;
 #endif
-    (void)chemin;
     return remplir_ligne_base;
 }
 

@@ -230,17 +230,25 @@ void chercher_avx512(const Recherche& r, int graine, int autre, Meilleur& m) { c
 
 }  // namespace
 
-Noyau noyau_pour(Chemin chemin) {
+Chemin chemin_effectif(Chemin chemin) {
 #ifdef NOYAUX_X86
     if (chemin == Chemin::automatique)
-        chemin = chemin_disponible(Chemin::avx512) ? Chemin::avx512
-                 : chemin_disponible(Chemin::avx2) ? Chemin::avx2
-                                                   : Chemin::sse2;
-    if (!chemin_disponible(chemin)) chemin = Chemin::sse2;
+        return chemin_disponible(Chemin::avx512) ? Chemin::avx512
+               : chemin_disponible(Chemin::avx2) ? Chemin::avx2
+                                                 : Chemin::sse2;
+    return chemin_disponible(chemin) ? chemin : Chemin::sse2;
+#else
+    (void)chemin;
+    return Chemin::scalaire;
+#endif
+}
+
+Noyau noyau_pour(Chemin chemin) {
+    chemin = chemin_effectif(chemin);
+#ifdef NOYAUX_X86
     if (chemin == Chemin::avx512) return Noyau{chercher_avx512};
     if (chemin == Chemin::avx2) return Noyau{chercher_avx2};
     if (chemin == Chemin::sse2) return Noyau{chercher_sse2};
 #endif
-    (void)chemin;
     return Noyau{chercher_scalaire};
 }

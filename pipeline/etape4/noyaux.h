@@ -59,5 +59,9 @@ struct Noyau {
     void (*chercher)(const Recherche& r, int graine, int autre, Meilleur& m);
 };
 
-// The search of a path; an unavailable path falls back to the next one down.
+// The path that runs for `chemin`: the widest available for automatique,
+// SSE2 in place of an unavailable one (on x86; the scalar path elsewhere).
+Chemin chemin_effectif(Chemin chemin);
+
+// The search of a path, as chemin_effectif chooses it.
 Noyau noyau_pour(Chemin chemin);
