@@ -533,6 +533,22 @@ uint64_t holeAt(intptr_t, uint64_t offset, uint64_t& dataEnd)
     return 0;
 }
 
+// Files are read, not mapped: a view's failed page would need structured
+// exception handling around every scan.
+bool mapFileView(intptr_t, uint64_t, uint64_t, FileView& view)
+{
+    view = FileView{};
+    return false;
+}
+
+void unmapFileView(FileView& view) { view = FileView{}; }
+
+bool scanMappedBytes(void (*scan)(void*), void* context)
+{
+    scan(context);
+    return true;
+}
+
 void closeFileHandle(intptr_t handle)
 {
     if (handle == -1 || handle == 0) return;

@@ -91,6 +91,13 @@ struct ScanBlocks {
     ~ScanBlocks() { searchBlockBytes = before; }
 };
 
+// Scans an opened file's bytes mapped in place, or read, while it lives.
+struct MapFiles {
+    bool before = searchMapsFiles;
+    explicit MapFiles(bool mapped) { searchMapsFiles = mapped; }
+    ~MapFiles() { searchMapsFiles = before; }
+};
+
 TEST(Search, FindsAndContinuesWithSearchNext)
 {
     Document doc;
@@ -409,6 +416,7 @@ TEST(Replace, OnePassEqualsStepByStepOnRandomDocuments)
             Document fast, slow;
             const Storage storage = Storage(round % 3);
             ScanBlocks blocks(storage == Storage::Whole ? searchBlockBytes : 1 + pick(9));
+            MapFiles mapped(pick(2) == 0);
             makeDocument(fast, text, storage, rng);
             setBytes(slow, text);
             SearchState fs, ss;
@@ -608,13 +616,17 @@ TEST(Search, FindsAroundTheHolesOfASparseFile)
         return r.cursor.empty() ? int64_t(-1) : int64_t(r.cursor[0]);
     };
     // In blocks larger than the file, and in blocks of 4 KiB (most of them all hole).
-    for (int64_t blockBytes : {searchBlockBytes, int64_t(4096)}) {
-        ScanBlocks blocks(blockBytes);
-        for (const Case& c : cases) {
-            EXPECT_EQ(find(c.digits, SearchForward), c.forward) << c.name << ", blocks of " << blockBytes;
-            EXPECT_EQ(find(c.digits, SearchBackward), c.backward) << c.name << ", blocks of " << blockBytes;
+    // The file's bytes mapped in place or read.
+    for (int64_t blockBytes : {searchBlockBytes, int64_t(4096)})
+        for (bool mapped : {true, false}) {
+            ScanBlocks blocks(blockBytes);
+            MapFiles maps(mapped);
+            const std::string how = ", blocks of " + std::to_string(blockBytes) + (mapped ? ", mapped" : ", read");
+            for (const Case& c : cases) {
+                EXPECT_EQ(find(c.digits, SearchForward), c.forward) << c.name << how;
+                EXPECT_EQ(find(c.digits, SearchBackward), c.backward) << c.name << how;
+            }
         }
-    }
 
     // Bytes typed into the first hole cut it in two pieces of the file.
     ASSERT_TRUE(setByte(doc, mib / 2, 'a'));
