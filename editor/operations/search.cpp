@@ -261,12 +261,15 @@ int64_t backwardFind(const uint8_t* data, int64_t low, int64_t high, const uint8
         return hit ? hit - data : -1;
     }
     if (!folded) {
-        // The same from the top down, with the last occurrence of the first byte.
-        int64_t p = high, hits = 0;
+        // The same from the top down, with the last occurrence of the last
+        // byte: the highest candidate ending in it comes first, and a run of
+        // one byte repeated is met at the candidate that matches.
+        const int64_t tail = length - 1;
+        int64_t p = high, hits = 0;  // candidates above p are done
         while (p >= low) {
-            const uint8_t* hit = findLastByte(data + low, pattern[0], size_t(p - low + 1));
+            const uint8_t* hit = findLastByte(data + low + tail, pattern[tail], size_t(p - low + 1));
             if (!hit) return -1;
-            const int64_t q = hit - data;
+            const int64_t q = hit - data - tail;
             if (std::memcmp(data + q, pattern, size_t(length)) == 0) return q;
             p = q - 1;
             if (++hits >= 64 && (high - p) < hits * 64) return scanBackward<false>(data, low, p, pattern, length);
