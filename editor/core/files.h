@@ -34,7 +34,8 @@ int64_t readFileAt(intptr_t handle, uint64_t offset, uint8_t* out, size_t n);
 // Where the file holds no data (a hole of a sparse file, read as zeros): the
 // bytes of the hole from offset (up to the file's end), or 0 when offset lies
 // in data or the system cannot tell; `dataEnd` then gets the end of the data
-// from offset where known (else offset).
+// from offset where known (else offset; the file's end where the system
+// cannot tell holes at all, so that it is not asked again).
 uint64_t holeAt(intptr_t handle, uint64_t offset, uint64_t& dataEnd);
 void closeFileHandle(intptr_t handle);
 
