@@ -201,6 +201,7 @@ void drawText(int x, int y, const std::string& bytes, Colour foreground, Colour 
 void drawLine(int x0, int y0, int x1, int y1)
 {
     // Only the horizontal and vertical lines the editor draws are needed.
+    if (hl().pixels.empty()) return;
     if (y0 == y1) {
         for (int x = std::min(x0, x1); x <= std::max(x0, x1); ++x)
             if (Pixel* p = pixelAt(x, y0)) p->line = true;
