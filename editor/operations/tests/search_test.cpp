@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/file_reader.h"
+#include "core/history.h"
 #include "document_fixture.h"
 
 #include <cstring>
@@ -635,4 +636,56 @@ TEST(Search, FindsAroundTheHolesOfASparseFile)
     EXPECT_EQ(find("6162", SearchBackward), int64_t(mib));
     EXPECT_EQ(find("620000", SearchForward), int64_t(mib / 2 + 1));
     EXPECT_EQ(find("620000", SearchBackward), int64_t(mib + 1));
+}
+
+// After a save in place the file holds the new bytes, while undo brings the
+// old ones back as a piece of the file: a search sees the old ones, with the
+// file's bytes mapped or read, in blocks that lie inside that piece or not.
+TEST(Search, FindsTheOldBytesOfRangesSavedOverInPlace)
+{
+    const std::string path = ::testing::TempDir() + "search_saved_in_place.bin";
+    std::string text(4096, '.');
+    text.replace(2050, 2, "ab");
+    writeFileBytes(path, text);
+    const uint64_t limit = wholeLoadLimit;
+    wholeLoadLimit = 0;
+    Document doc;
+    Notice notice;
+    const bool loaded = loadDocument(doc, path, notice);
+    wholeLoadLimit = limit;
+    ASSERT_TRUE(loaded);
+    History history;
+    resetHistory(history, true);
+    std::vector<Piece> old = takePieces(doc, 2000, 100);
+    const std::string xs(100, 'x');
+    ASSERT_TRUE(overwriteBytes(doc, 2000, reinterpret_cast<const uint8_t*>(xs.data()), 100));
+    HistoryStep step;
+    ASSERT_TRUE(makeStep(doc, 2000, std::move(old), 100, 100, step));
+    ASSERT_TRUE(recordStep(history, std::move(step), doc));
+    ASSERT_TRUE(saveDocument(doc, path, notice)) << notice.text;
+    markSaved(history);
+    ASSERT_EQ(readFileBytes(path).substr(2000, 100), xs);
+    uint64_t changed = 0;
+    ASSERT_TRUE(undoStep(doc, history, changed));
+
+    auto find = [&](const char* what, int direction) {
+        SearchSettings s;
+        s.findText = what;
+        s.direction = direction;
+        SearchState st;
+        Recorder r;
+        begin(doc, st, s, 0);
+        runSearch(doc, st, s, 0, hooksFor(r));
+        return r.cursor.empty() ? int64_t(-1) : int64_t(r.cursor[0]);
+    };
+    for (int64_t blockBytes : {searchBlockBytes, int64_t(16)})
+        for (bool mapped : {true, false}) {
+            ScanBlocks blocks(blockBytes);
+            MapFiles maps(mapped);
+            const std::string how = std::to_string(blockBytes) + (mapped ? ", mapped" : ", read");
+            for (int direction : {SearchForward, SearchBackward}) {
+                EXPECT_EQ(find("ab", direction), 2050) << how;
+                EXPECT_EQ(find("xx", direction), -1) << how;
+            }
+        }
 }
