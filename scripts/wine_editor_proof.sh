@@ -59,6 +59,17 @@ set_width() {
   wait_for "main window active" active '^VANtrel - '
 }
 
+# open_editor FILE: vantrel.exe on FILE of the scratch folder (editor_pid),
+# until its main window (window) is active.
+open_editor() {
+  (cd "$work" && exec "$wine" "$exe" "$1") >"$work/wine-$1.log" 2>&1 &
+  editor_pid=$!
+  wait_for "main window on $1" has_window "^VANtrel - .*$1"
+  window=$(xdotool search --name "^VANtrel - .*$1" | head -n1)
+  xdotool windowactivate "$window" 2>/dev/null || true
+  wait_for "main window active" active '^VANtrel - '
+}
+
 start_display 1024x768
 
 # A line of text and every byte value; the editor starts in Hex, FIXED
@@ -76,13 +87,7 @@ edited[0x1E] = 0xEF
 open(sys.argv[3], "wb").write(edited)
 PY
 [ -d "$WINEPREFIX" ] || echo "  making the Wine prefix $WINEPREFIX (first run only)"
-(cd "$work" && exec "$wine" "$exe" 'sample.bin') >"$work/wine.log" 2>&1 &
-editor_pid=$!
-
-wait_for "main window" has_window '^VANtrel - '
-window=$(xdotool search --name '^VANtrel - ' | head -n1)
-xdotool windowactivate "$window" 2>/dev/null || true
-wait_for "main window active" active '^VANtrel - '
+open_editor sample.bin
 xdotool type --delay 30 '1234'
 xdotool key alt+g
 wait_for "Goto dialog active" active 'Goto Offset'
@@ -168,12 +173,7 @@ size=$(( (5 << 30) + 3 ))
 truncate -s "$size" "$work/large.bin"
 byte_at() { dd if="$work/large.bin" bs=1 skip="$1" count=1 status=none | od -An -tx1 | tr -d ' '; }
 byte_is() { [ "$(byte_at "$1")" = "$2" ]; }
-(cd "$work" && exec "$wine" "$exe" 'large.bin') >"$work/wine-large.log" 2>&1 &
-editor_pid=$!
-wait_for "main window on the 5 GiB file" has_window '^VANtrel - .*large\.bin'
-window=$(xdotool search --name '^VANtrel - .*large\.bin' | head -n1)
-xdotool windowactivate "$window" 2>/dev/null || true
-wait_for "main window active" active '^VANtrel - '
+open_editor large.bin
 (( $(window_width) > hex_width )) ||
   fail "the 5 GiB file's window ($(window_width) px) is not wider than the small file's ($hex_width px)"
 xdotool key ctrl+End Left

@@ -85,6 +85,31 @@ void makeDocument(Document& doc, const std::string& text, Storage storage, std::
     doc.modified = false;
 }
 
+// Opens the file as one read as needed, whatever its size.
+bool loadReadAsNeeded(Document& doc, const std::string& path)
+{
+    const uint64_t limit = wholeLoadLimit;
+    wholeLoadLimit = 0;
+    Notice notice;
+    const bool loaded = loadDocument(doc, path, notice);
+    wholeLoadLimit = limit;
+    return loaded;
+}
+
+// Where one search from the start (forward) or the end (backward) finds the text.
+int64_t firstFound(Document& doc, const char* findText, int direction, int format = SearchFormatText)
+{
+    SearchSettings s;
+    s.format = format;
+    s.findText = findText;
+    s.direction = direction;
+    SearchState st;
+    Recorder r;
+    begin(doc, st, s, 0);
+    runSearch(doc, st, s, 0, hooksFor(r));
+    return r.cursor.empty() ? int64_t(-1) : int64_t(r.cursor[0]);
+}
+
 // Scans in blocks of a given size while it lives.
 struct ScanBlocks {
     int64_t before = searchBlockBytes;
@@ -586,13 +611,8 @@ TEST(Search, FindsAroundTheHolesOfASparseFile)
         out.seekp(std::streamoff(3 * mib - 2));
         out << "cd";
     }
-    const uint64_t limit = wholeLoadLimit;
-    wholeLoadLimit = 0;
     Document doc;
-    Notice notice;
-    const bool loaded = loadDocument(doc, path, notice);
-    wholeLoadLimit = limit;
-    ASSERT_TRUE(loaded);
+    ASSERT_TRUE(loadReadAsNeeded(doc, path));
     ASSERT_EQ(doc.size, 3 * mib);
 
     struct Case { const char* name; const char* digits; int64_t forward, backward; };
@@ -606,15 +626,7 @@ TEST(Search, FindsAroundTheHolesOfASparseFile)
         {"absent", "ff", -1, -1},
     };
     auto find = [&](const char* digits, int direction) {
-        SearchSettings s;
-        s.format = SearchFormatBaseDigits;
-        s.findText = digits;
-        s.direction = direction;
-        SearchState st;
-        Recorder r;
-        begin(doc, st, s, 0);
-        runSearch(doc, st, s, 0, hooksFor(r));
-        return r.cursor.empty() ? int64_t(-1) : int64_t(r.cursor[0]);
+        return firstFound(doc, digits, direction, SearchFormatBaseDigits);
     };
     // In blocks larger than the file, and in blocks of 4 KiB (most of them all hole).
     // The file's bytes mapped in place or read.
@@ -647,13 +659,8 @@ TEST(Search, FindsTheOldBytesOfRangesSavedOverInPlace)
     std::string text(4096, '.');
     text.replace(2050, 2, "ab");
     writeFileBytes(path, text);
-    const uint64_t limit = wholeLoadLimit;
-    wholeLoadLimit = 0;
     Document doc;
-    Notice notice;
-    const bool loaded = loadDocument(doc, path, notice);
-    wholeLoadLimit = limit;
-    ASSERT_TRUE(loaded);
+    ASSERT_TRUE(loadReadAsNeeded(doc, path));
     History history;
     resetHistory(history, true);
     std::vector<Piece> old = takePieces(doc, 2000, 100);
@@ -662,22 +669,14 @@ TEST(Search, FindsTheOldBytesOfRangesSavedOverInPlace)
     HistoryStep step;
     ASSERT_TRUE(makeStep(doc, 2000, std::move(old), 100, 100, step));
     ASSERT_TRUE(recordStep(history, std::move(step), doc));
+    Notice notice;
     ASSERT_TRUE(saveDocument(doc, path, notice)) << notice.text;
     markSaved(history);
     ASSERT_EQ(readFileBytes(path).substr(2000, 100), xs);
     uint64_t changed = 0;
     ASSERT_TRUE(undoStep(doc, history, changed));
 
-    auto find = [&](const char* what, int direction) {
-        SearchSettings s;
-        s.findText = what;
-        s.direction = direction;
-        SearchState st;
-        Recorder r;
-        begin(doc, st, s, 0);
-        runSearch(doc, st, s, 0, hooksFor(r));
-        return r.cursor.empty() ? int64_t(-1) : int64_t(r.cursor[0]);
-    };
+    auto find = [&](const char* text, int direction) { return firstFound(doc, text, direction); };
     for (int64_t blockBytes : {searchBlockBytes, int64_t(16)})
         for (bool mapped : {true, false}) {
             ScanBlocks blocks(blockBytes);
