@@ -176,15 +176,17 @@ byte_is() { [ "$(byte_at "$1")" = "$2" ]; }
 open_editor large.bin
 (( $(window_width) > hex_width )) ||
   fail "the 5 GiB file's window ($(window_width) px) is not wider than the small file's ($hex_width px)"
-xdotool key ctrl+End Left
-xdotool type --delay 30 '5a'
-if [ -n "$screenshot" ]; then
-  import -window root png:- | convert - -trim +repage "${screenshot%.png}-large.png"
-fi
-xdotool key F2
-wait_for "byte before the last saved" byte_is $((size - 2)) 5a
-xdotool key alt+g
-wait_for "Goto dialog active" active 'Goto Offset'
+# The same keys again if the first ones came before the window took them.
+type_before_the_end() {
+  xdotool key ctrl+End Left
+  xdotool type --delay 30 '5a'
+  if [ -n "$screenshot" ]; then
+    import -window root png:- | convert - -trim +repage "${screenshot%.png}-large.png"
+  fi
+  xdotool key F2
+}
+act_until "byte before the last saved" type_before_the_end byte_is $((size - 2)) 5a
+press_until "Goto dialog active" alt+g active 'Goto Offset'
 xdotool type --delay 30 '13fffff40'
 xdotool key Return
 wait_for "Goto dialog closed" no_window 'Goto Offset'
