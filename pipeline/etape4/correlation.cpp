@@ -1,5 +1,6 @@
 #include "correlation.h"
 
+#include "fenetres.h"
 #include "noyaux.h"
 
 #include <algorithm>
@@ -14,7 +15,6 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #define CORRELATION_X86 1
-#include <emmintrin.h>
 #endif
 
 // Window cost, rewritten exactly in integers. With a_i = L_i - L_centre and
@@ -25,19 +25,20 @@
 // values in -255..255: 16-bit lanes hold them and every sum fits in 32 bits.
 // Other values take the general path further down.
 //
-// Most candidates can be left out without a dot product. Three directions
-// of the 72-term space are exactly orthogonal: all terms alike (u1), the
-// column offset of each term (u2) and its row offset (u3). A window v has
-// the coordinates v.u1/|u1|, v.u2/|u2|, v.u3/|u3| along them and, for the
-// rest of the space, only the length of its remainder; since the cost is the
-// squared distance |a - b|^2 and the remainders' difference is at least the
-// difference of their lengths, the squared distance between these four
+// Most candidates can be left out without a dot product. Seven orthonormal
+// directions of the 72-term space carry most of what tells windows apart:
+// the same polynomial of the offsets (dx, dy) in every channel, for 1, dx,
+// dy, dy^2, dx dy, dx^2 and dy^2 dx, made orthonormal over the 24 offsets.
+// A window v has its seven coordinates along them and, for the rest of the
+// space, only the length of its remainder; since the cost is the squared
+// distance |a - b|^2 and the remainders' difference is at least the
+// difference of their lengths, the squared distance between these eight
 // coordinates of a and b never exceeds the cost. Once some candidate costs
 // C, only the candidates within sqrt C of the query in those coordinates can
-// cost C or less: on photographs a few in a hundred. The candidates are kept
+// cost C or less: on photographs about one in a hundred. The candidates are kept
 // in increasing order of their first coordinate, so the search walks out from
 // the query's place in both directions until that coordinate alone is too
-// far, tests the four coordinates sixteen candidates at a time, and computes
+// far, tests the eight coordinates 32 candidates at a time, and computes
 // the exact cost only where they allow it. Ties go to the leftmost column,
 // as in the literal search; the result is the same, only the work differs.
 //
@@ -51,190 +52,35 @@ namespace {
 
 long long carre(long long v) { return v * v; }
 
-// ---------------------------------------------------------------- images
-
-// The six channels as 16-bit copies with a clamped margin on both sides.
-struct Images {
-    int largeur = 0, hauteur = 0;
-    size_t marge = 0;
-    std::vector<int16_t> g[3], d[3];  // red, green, blue
-};
-
-bool dans_octet(const int* v, size_t n) {
-    for (size_t k = 0; k < n; ++k)
-        if (v[k] < 0 || v[k] > 255) return false;
-    return true;
-}
-
-void copier_avec_marge(const int* source, size_t n, size_t marge, std::vector<int16_t>& copie) {
-    copie.resize(n + 2 * marge);
-    std::fill(copie.begin(), copie.begin() + static_cast<std::ptrdiff_t>(marge), static_cast<int16_t>(source[0]));
-    for (size_t k = 0; k < n; ++k) copie[marge + k] = static_cast<int16_t>(source[k]);
-    std::fill(copie.begin() + static_cast<std::ptrdiff_t>(marge + n), copie.end(), static_cast<int16_t>(source[n - 1]));
-}
-
-// Makes the 16-bit copies of the six channels when every value is a byte,
-// one channel per thread at a time; false (copies unusable) otherwise.
-bool preparer(const Canaux& c, int largeur, int hauteur, Images& im) {
-    const size_t n = static_cast<size_t>(largeur) * static_cast<size_t>(hauteur);
-    im.largeur = largeur;
-    im.hauteur = hauteur;
-    // Two rows and two elements, and 8 more for the reads of 8 elements
-    // that start two columns left of a window.
-    im.marge = 2 * static_cast<size_t>(largeur) + 10;
-    const int* sources[6] = {c.rouge_g, c.vert_g, c.bleu_g, c.rouge_d, c.vert_d, c.bleu_d};
-    std::vector<int16_t>* copies[6] = {&im.g[0], &im.g[1], &im.g[2], &im.d[0], &im.d[1], &im.d[2]};
-    std::atomic<bool> octets{true}, manque_memoire{false};
-    std::atomic<int> suivant{0};
-    auto copier = [&]() {
-        try {
-            for (int k; octets && (k = suivant.fetch_add(1)) < 6;) {
-                if (!dans_octet(sources[k], n)) {
-                    octets = false;
-                    break;
-                }
-                copier_avec_marge(sources[k], n, im.marge, *copies[k]);
-            }
-        } catch (...) {  // out of memory: reported once every thread is done
-            manque_memoire = true;
-        }
-    };
-    const int fils = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 6);
-    std::vector<std::thread> groupe;
-    for (int k = 1; k < fils; ++k) groupe.emplace_back(copier);
-    copier();
-    for (std::thread& f : groupe) f.join();
-    if (manque_memoire) throw std::bad_alloc();
-    return octets;
-}
-
-// The centred window of the pixel at linear index `indice`, laid out as
-// noyaux.h describes.
-void fenetre(const std::vector<int16_t>* canal, const Images& im, size_t indice, int16_t* f) {
-    const ptrdiff_t w = im.largeur;
-    const ptrdiff_t centre = static_cast<ptrdiff_t>(im.marge + indice);
-#ifdef CORRELATION_X86
-    const __m128i cinq = _mm_setr_epi16(-1, -1, -1, -1, -1, 0, 0, 0);  // columns -2..2
-#endif
-    for (int c = 0; c < 3; ++c) {
-        const int16_t* p = canal[c].data() + centre;
-        for (int dy = -2; dy <= 2; ++dy) {
-            int16_t* o = f + c * 40 + (dy + 2) * 8;
-#ifdef CORRELATION_X86
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + dy * w - 2));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_and_si128(_mm_sub_epi16(v, _mm_set1_epi16(p[0])), cinq));
-#else
-            for (int dx = -2; dx <= 2; ++dx) o[dx + 2] = static_cast<int16_t>(p[dy * w + dx] - p[0]);
-            o[5] = o[6] = o[7] = 0;
-#endif
-        }
-    }
-    std::fill(f + 120, f + FENETRE, int16_t{0});
-}
-
-// The four coordinates of a window with squared norm n and sums s1 (all
-// terms), s2 (terms times their column offset) and s3 (times their row
-// offset): |u1|^2 = 72, |u2|^2 = |u3|^2 = 3 x 50.
-void coordonnees(int64_t n, int64_t s1, int64_t s2, int64_t s3, float x[4]) {
-    const double c1 = static_cast<double>(s1) / std::sqrt(72.0);
-    const double c2 = static_cast<double>(s2) / std::sqrt(150.0);
-    const double c3 = static_cast<double>(s3) / std::sqrt(150.0);
-    const double reste = static_cast<double>(n) - c1 * c1 - c2 * c2 - c3 * c3;
-    x[0] = static_cast<float>(c1);
-    x[1] = static_cast<float>(c2);
-    x[2] = static_cast<float>(c3);
-    x[3] = static_cast<float>(std::sqrt(std::max(0.0, reste)));
-}
-
-// The windows' squared norms and sums of one image row, for every column,
-// from box sums over the 5x5 neighbourhoods: with P the 25 elements of a
-// window and P0 its centre, per channel,
-//   sum (P - P0)^2 = sum P^2 - 2 P0 sum P + 25 P0^2,   sum (P - P0) = sum P - 25 P0,
-//   sum dx (P - P0) = sum dx P,                          sum dy (P - P0) = sum dy P.
-// The elements are those the windows read, clamped the same way.
-// Sums over the 5 rows r[0..4] of P, P^2 and dy P, for n columns.
-void sommes_verticales(const int16_t* __restrict r0, const int16_t* __restrict r1, const int16_t* __restrict r2,
-                       const int16_t* __restrict r3, const int16_t* __restrict r4, size_t n, int32_t* __restrict a,
-                       int32_t* __restrict b, int32_t* __restrict e) {
-    for (size_t i = 0; i < n; ++i) {
-        const int32_t p0 = r0[i], p1 = r1[i], p2 = r2[i], p3 = r3[i], p4 = r4[i];
-        a[i] = p0 + p1 + p2 + p3 + p4;
-        b[i] = p0 * p0 + p1 * p1 + p2 * p2 + p3 * p3 + p4 * p4;
-        e[i] = 2 * (p4 - p0) + (p3 - p1);
-    }
-}
-
-// The window sums of one channel for w columns, from the vertical sums of
-// columns -2 .. w+1, added to the sums of the channels before (`garder` 1)
-// or replacing them (0). Per channel every sum fits in 32 bits (25 x 255^2).
-void sommes_horizontales(const int32_t* __restrict a, const int32_t* __restrict b, const int32_t* __restrict e,
-                         const int16_t* __restrict centres, size_t w, int32_t garder, int32_t* __restrict n,
-                         int32_t* __restrict t1, int32_t* __restrict t2, int32_t* __restrict t3) {
-    for (size_t x = 0; x < w; ++x) {
-        const int32_t somme = a[x] + a[x + 1] + a[x + 2] + a[x + 3] + a[x + 4];
-        const int32_t carres = b[x] + b[x + 1] + b[x + 2] + b[x + 3] + b[x + 4];
-        const int32_t p0 = centres[x];
-        n[x] = garder * n[x] + (carres - 2 * p0 * somme + 25 * p0 * p0);
-        t1[x] = garder * t1[x] + (somme - 25 * p0);
-        t2[x] = garder * t2[x] + (2 * (a[x + 4] - a[x]) + (a[x + 3] - a[x + 1]));
-        t3[x] = garder * t3[x] + (e[x] + e[x + 1] + e[x + 2] + e[x + 3] + e[x + 4]);
-    }
-}
-
-struct Sommes {
-    std::vector<int32_t> v1, v2, vy;  // vertical sums of P, P^2, dy P over the 5 rows
-    std::vector<int32_t> norme, s1, s2, s3;
-
-    void calculer(const std::vector<int16_t>* canal, const Images& im, size_t ligne) {
-        const size_t w = static_cast<size_t>(im.largeur);
-        v1.resize(w + 4);
-        v2.resize(w + 4);
-        vy.resize(w + 4);
-        norme.resize(w);
-        s1.resize(w);
-        s2.resize(w);
-        s3.resize(w);
-        const ptrdiff_t pas = im.largeur;
-        for (int c = 0; c < 3; ++c) {
-            // Columns -2 .. w+1 of the row (linear neighbours at the ends).
-            const int16_t* p = canal[c].data() + im.marge + ligne - 2;
-            sommes_verticales(p - 2 * pas, p - pas, p, p + pas, p + 2 * pas, w + 4, v1.data(), v2.data(), vy.data());
-            sommes_horizontales(v1.data(), v2.data(), vy.data(), p + 2, w, c > 0, norme.data(), s1.data(), s2.data(),
-                                s3.data());
-        }
-    }
-};
-
-// Per-thread scratch space: the candidate windows of a row with their norms
-// and coordinates, the candidates in order of their first coordinate, and
-// the current query.
+// Per-thread scratch space: the windows of the two images' current rows, the
+// candidates in order of their first coordinate, and the current query.
 struct Atelier {
     std::vector<int32_t> colonnes, meilleurs;
-    Sommes sommes_candidats, sommes_requetes;
-    // In order of the first coordinate: FENETRE values and the norm of each
-    // candidate, and the place of each candidate in that order.
-    std::vector<int16_t> fenetres;
-    std::vector<int32_t> normes, rang;
+    Ligne lignes[2];  // left, right
+    const Ligne* candidats = nullptr;
     // In order of the first coordinate, with PROCHES places of padding on
-    // both sides that no query can come near.
-    std::vector<float> x[4];
-    std::vector<int32_t> origine;  // place -> candidate
+    // both sides that no query can come near: coordinate k of the place p
+    // is x[k * pas + p]; the candidate and the column at each place.
+    std::vector<float> x;
+    size_t pas = 0;
+    std::vector<int32_t> origine, colonne_de;
+    std::vector<int32_t> rang;  // candidate -> place - PROCHES
     std::vector<int32_t> ordre, trie, cles;
     int nombre = 0;
-    alignas(64) int16_t a[FENETRE];
+    const int16_t* a = nullptr;
     int32_t norme_a = 0;
-    float q[4];
+    float q[COORDONNEES];
     Comptes comptes;
 
     void dimensionner(int largeur) {
         const size_t n = static_cast<size_t>(largeur);
         colonnes.resize(n);
         meilleurs.resize(n);
-        fenetres.resize(n * FENETRE);
-        normes.resize(n);
         rang.resize(n);
-        for (auto& v : x) v.resize(n + 3 * PROCHES);
-        origine.resize(n + 3 * PROCHES);
+        pas = n + 3 * PROCHES;
+        x.resize(COORDONNEES * pas);
+        origine.resize(pas);
+        colonne_de.resize(pas);
         ordre.resize(n);
         trie.resize(n);
         cles.resize(n);
@@ -247,20 +93,18 @@ struct Atelier {
     std::vector<int32_t> groupe_de = std::vector<int32_t>(CLE_GROUPES);
     int32_t cle_requete = 0;
 
-    // Stores the windows of the row starting at linear index `ligne` as the
-    // candidates: the columns listed in `choix` (`n` of them), or all `n`
-    // columns in order when `choix` is null. Candidates keep their index in
-    // that list.
-    void ranger(const std::vector<int16_t>* canal, const Images& im, size_t ligne, const int32_t* choix, int n) {
+    // Makes the windows of the row `l` the candidates: the columns listed in
+    // `choix` (`n` of them), or all `n` columns in order when `choix` is
+    // null. Candidates keep their index in that list.
+    void ranger(const Ligne& l, const int32_t* choix, int n) {
+        candidats = &l;
         nombre = n;
-        sommes_candidats.calculer(canal, im, ligne);
-        const Sommes& s = sommes_candidats;
         // A stable radix sort on the sums, ties in candidate order.
         constexpr int DECALAGE = CLE_DECALAGE;
         int32_t* tampon = cles.data();
         for (int k = 0; k < n; ++k) {
             const size_t colonne = choix ? static_cast<size_t>(choix[k]) : static_cast<size_t>(k);
-            tampon[k] = static_cast<int32_t>(s.s1[colonne]) + DECALAGE;
+            tampon[k] = l.sommes[colonne] + DECALAGE;
             ordre[static_cast<size_t>(k)] = k;
         }
         for (int passe = 0; passe < 2; ++passe) {  // ordre -> trie -> ordre
@@ -278,24 +122,25 @@ struct Atelier {
         }
         // Padding far from any query: its tests always fail.
         constexpr float LOIN = 1e30f;
-        for (auto& v : x) {
-            std::fill(v.begin(), v.begin() + PROCHES, LOIN);
-            std::fill(v.begin() + PROCHES + n, v.begin() + n + 3 * PROCHES, LOIN);
+        for (int i = 0; i < COORDONNEES; ++i) {
+            float* v = x.data() + static_cast<size_t>(i) * pas;
+            std::fill(v, v + PROCHES, LOIN);
+            std::fill(v + PROCHES + n, v + n + 3 * PROCHES, LOIN);
         }
-        // Windows, norms and coordinates in that order: a query's nearest
-        // candidates lie together in memory.
-        float xs[4];
+        for (int i = 0; i < PROCHES; ++i) x[static_cast<size_t>(i)] = -LOIN;
+        // Coordinates in that order: a query's nearest candidates lie
+        // together in memory.
         for (int place = 0; place < n; ++place) {
             const int k = ordre[static_cast<size_t>(place)];
             const size_t colonne = choix ? static_cast<size_t>(choix[k]) : static_cast<size_t>(k);
-            fenetre(canal, im, ligne + colonne, fenetres.data() + static_cast<size_t>(place) * FENETRE);
-            normes[static_cast<size_t>(place)] = s.norme[colonne];
-            coordonnees(s.norme[colonne], s.s1[colonne], s.s2[colonne], s.s3[colonne], xs);
-            for (int i = 0; i < 4; ++i) x[i][static_cast<size_t>(place + PROCHES)] = xs[i];
-            origine[static_cast<size_t>(place + PROCHES)] = k;
+            const size_t p = static_cast<size_t>(place + PROCHES);
+            const size_t w = l.normes.size();
+            for (int i = 0; i < COORDONNEES; ++i)
+                x[static_cast<size_t>(i) * pas + p] = l.coordonnees[static_cast<size_t>(i) * w + colonne];
+            origine[p] = k;
+            colonne_de[p] = static_cast<int32_t>(colonne);
             rang[static_cast<size_t>(k)] = place;
         }
-        for (int i = 0; i < PROCHES; ++i) x[0][static_cast<size_t>(i)] = -LOIN;
         // For each range of 2^CLE_PAS sums, the start of the group holding
         // its first candidate in order (past the last group when none).
         int place = 0;
@@ -305,85 +150,34 @@ struct Atelier {
         }
     }
 
-    // The sums of the query windows' row (the other image, same row).
-    void preparer_requetes(const std::vector<int16_t>* canal, const Images& im, size_t ligne) {
-        sommes_requetes.calculer(canal, im, ligne);
+    // Makes the window of column `colonne` of the row `l` the query.
+    void interroger(const Ligne& l, size_t colonne) {
+        a = l.fenetres.data() + colonne * FENETRE;
+        norme_a = l.normes[colonne];
+        cle_requete = l.sommes[colonne];
+        for (int i = 0; i < COORDONNEES; ++i) q[i] = l.coordonnees[static_cast<size_t>(i) * l.normes.size() + colonne];
     }
-
-    // Makes the window at `indice` (column `colonne` of the row of the last
-    // preparer_requetes) the query.
-    void interroger(const std::vector<int16_t>* canal, const Images& im, size_t indice, size_t colonne) {
-        fenetre(canal, im, indice, a);
-        const Sommes& s = sommes_requetes;
-        norme_a = static_cast<int32_t>(s.norme[colonne]);
-        cle_requete = s.s1[colonne];
-        coordonnees(s.norme[colonne], s.s1[colonne], s.s2[colonne], s.s3[colonne], q);
-    }
-
-    // Full cost of the candidate at `place` for the current query.
-    int32_t cout_place(const Noyau& noyau, int place) const {
-        return norme_a + normes[static_cast<size_t>(place)] -
-               2 * noyau.produit(a, fenetres.data() + static_cast<size_t>(place) * FENETRE);
-    }
-    int32_t cout_candidat(const Noyau& noyau, int k) const { return cout_place(noyau, rang[static_cast<size_t>(k)]); }
 
     // Candidate of lowest cost for the current query, the leftmost among
     // equal costs, and its cost; `graine` (a candidate) and `autre` (one,
     // or -1) are tried first, to bound the search from the start.
     int meilleur(const Noyau& noyau, int graine, int autre, int32_t& cout) {
-        int choisi = graine;
-        cout = cout_candidat(noyau, graine);
-        if (autre >= 0 && autre != graine) {
-            const int32_t c = cout_candidat(noyau, autre);
-            if (c < cout || (c == cout && autre < choisi)) {
-                choisi = autre;
-                cout = c;
-            }
-        }
         ++comptes.requetes;
         comptes.candidats += nombre;
-        comptes.complets += autre >= 0 ? 2 : 1;
-        // The bound in single precision, widened well past its rounding
-        // errors (far below 1 for these magnitudes) so that it never leaves
-        // out a candidate that costs `cout` or less.
-        auto seuil_de = [](int32_t c) { return static_cast<float>(c) * (1.0f + 0x1p-10f) + 16.0f; };
-        float seuil = seuil_de(cout);
-        // The group of the query's place in the order of the first
-        // coordinate, from the table of the row.
-        const float* premiere = x[0].data();
+        // The walk starts at the group of the query's place in the order of
+        // the first coordinate, from the table of the row.
         const int debut = PROCHES + groupe_de[static_cast<size_t>((cle_requete + CLE_DECALAGE) >> CLE_PAS)];
-        long long testes = 0;
-        auto examiner = [&](int place) {
-            uint32_t masque = noyau.proches(x[0].data() + place, x[1].data() + place, x[2].data() + place,
-                                            x[3].data() + place, q, seuil);
-            testes += PROCHES;
-            while (masque) {
-                const int i = __builtin_ctz(masque);
-                masque &= masque - 1;
-                const int k = origine[static_cast<size_t>(place + i)];
-                const int32_t c = cout_place(noyau, place + i - PROCHES);
-                ++comptes.complets;
-                if (c < cout || (c == cout && k < choisi)) {
-                    choisi = k;
-                    cout = c;
-                    seuil = seuil_de(cout);
-                }
-            }
-        };
-        // Outward from the query's place; a group whose first coordinate is
-        // already too far in its direction ends that direction.
-        for (int place = debut; place < PROCHES + nombre; place += PROCHES) {
-            if (premiere[place] - q[0] > 0 && (premiere[place] - q[0]) * (premiere[place] - q[0]) > seuil) break;
-            examiner(place);
-        }
-        for (int place = debut - PROCHES; place >= PROCHES; place -= PROCHES) {
-            const float e = q[0] - premiere[place + PROCHES - 1];
-            if (e > 0 && e * e > seuil) break;
-            examiner(place);
-        }
+        const Recherche r{x.data(), pas, origine.data(), colonne_de.data(), nombre, debut,
+                          candidats->fenetres.data(), candidats->normes.data(), a, norme_a, q};
+        Meilleur m;
+        const int place_autre = autre >= 0 ? PROCHES + rang[static_cast<size_t>(autre)] : -1;
+        noyau.chercher(r, PROCHES + rang[static_cast<size_t>(graine)], place_autre, m);
+        cout = m.cout;
+        const long long testes = m.testes;
+        comptes.complets += m.complets;
         comptes.premiere_etape += testes;
         comptes.hors_plage += nombre - std::min<long long>(testes, nombre);
-        return choisi;
+        return m.choisi;
     }
 };
 
@@ -429,6 +223,7 @@ struct Travail {
     int largeur, hauteur;
     int* disparite;
     Noyau noyau;
+    Ligne::Remplir remplir;
 };
 
 long long distance_couleur(const Canaux& c, size_t p, size_t q) {
@@ -477,8 +272,11 @@ void ligne_aller(const Travail& t, int y, Atelier& at) {
         return;
     }
 
-    at.ranger(t.images->d, *t.images, ligne, at.colonnes.data(), nombre);
-    at.preparer_requetes(t.images->g, *t.images, ligne);
+    Ligne& gauche_l = at.lignes[0];
+    Ligne& droite_l = at.lignes[1];
+    gauche_l.preparer(t.images->g, *t.images, ligne, t.remplir);
+    droite_l.preparer(t.images->d, *t.images, ligne, t.remplir);
+    at.ranger(droite_l, at.colonnes.data(), nombre);
     // Candidate index of each column, -1 for a column that is no candidate.
     int32_t* indice = at.meilleurs.data();
     std::fill(indice, indice + w, -1);
@@ -488,7 +286,7 @@ void ligne_aller(const Travail& t, int y, Atelier& at) {
     int graine = 0, x_precedent = 0;
     for (int x = 0; x < w; ++x) {
         if (t.contours_g[ligne + x] != 0) continue;
-        at.interroger(t.images->g, *t.images, ligne + static_cast<size_t>(x), static_cast<size_t>(x));
+        at.interroger(gauche_l, static_cast<size_t>(x));
         const int j = at.colonnes[static_cast<size_t>(graine)] + x - x_precedent;
         const int autre = j < w ? indice[j] : -1;
         int32_t cout;
@@ -510,8 +308,9 @@ void ligne_retour(const Travail& t, int y, Atelier& at) {
     // The best left column depends only on the right column: one search each.
     std::fill(at.meilleurs.begin(), at.meilleurs.begin() + w, -1);
     if (t.images) {
-        at.ranger(t.images->g, *t.images, ligne, nullptr, w);
-        at.preparer_requetes(t.images->d, *t.images, ligne);
+        at.lignes[0].preparer(t.images->g, *t.images, ligne, t.remplir);
+        at.lignes[1].preparer(t.images->d, *t.images, ligne, t.remplir);
+        at.ranger(at.lignes[0], nullptr, w);
     }
     const size_t n = static_cast<size_t>(w) * static_cast<size_t>(t.hauteur);
     for (int x = 0; x < w; ++x) {
@@ -526,7 +325,7 @@ void ligne_retour(const Travail& t, int y, Atelier& at) {
             const size_t q = ligne + static_cast<size_t>(xp);
             if (t.images) {
                 // A consistent match finds its own left column: start there.
-                at.interroger(t.images->d, *t.images, q, static_cast<size_t>(xp));
+                at.interroger(at.lignes[1], static_cast<size_t>(xp));
                 int32_t cout;
                 meilleur_j = at.meilleur(t.noyau, x, -1, cout);
             } else {
@@ -543,6 +342,11 @@ void ligne_retour(const Travail& t, int y, Atelier& at) {
         }
         if (std::abs(x - meilleur_j) >= ECART_RETOUR) d[x] = 0;
     }
+}
+
+void ligne_aller_et_retour(const Travail& t, int y, Atelier& at) {
+    ligne_aller(t, y, at);
+    ligne_retour(t, y, at);
 }
 
 // Runs `traiter` on every row, spread over threads; rows are independent,
@@ -623,14 +427,15 @@ void exclure_bords(int* contours_g, int largeur, int hauteur) {
 // byte, or nothing (the general path).
 static bool preparer_canaux(const Canaux& canaux, int largeur, int hauteur, Images& images) {
     if (largeur <= 0 || hauteur <= 0) return false;
-    return preparer(canaux, largeur, hauteur, images);
+    return preparer_images(canaux, largeur, hauteur, images);
 }
 
 static void executer(const Canaux& canaux, const Images* images, const int* contours_g, const int* contours_d,
                      int largeur, int hauteur, int* disparite, const Reglages& reglages,
                      void (*traiter)(const Travail&, int, Atelier&)) {
     if (largeur <= 0 || hauteur <= 0) return;
-    Travail t{&canaux, images, contours_g, contours_d, largeur, hauteur, disparite, noyau_pour(reglages.chemin)};
+    Travail t{&canaux,   images,    contours_g, contours_d, largeur, hauteur, disparite, noyau_pour(reglages.chemin),
+              remplir_pour(reglages.chemin)};
     pour_chaque_ligne(t, reglages, traiter);
 }
 
@@ -652,7 +457,10 @@ void apparier(const Canaux& canaux, const int* contours_g, const int* contours_d
               int* disparite, const Reglages& reglages) {
     Images images;
     const Images* prets = preparer_canaux(canaux, largeur, hauteur, images) ? &images : nullptr;
-    executer(canaux, prets, contours_g, contours_d, largeur, hauteur, disparite, reglages, ligne_aller);
+    // The back check of a row needs only that row's forward result: each
+    // row goes through both passes at once, on windows prepared once.
+    executer(canaux, prets, contours_g, contours_d, largeur, hauteur, disparite, reglages, ligne_aller_et_retour);
     if (reglages.entre_passes) reglages.entre_passes();
-    executer(canaux, prets, nullptr, nullptr, largeur, hauteur, disparite, reglages, ligne_retour);
+    if (largeur > 0 && reglages.ligne_finie)
+        for (int y = 0; y < hauteur; ++y) reglages.ligne_finie(y, hauteur);
 }

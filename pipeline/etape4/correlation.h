@@ -48,8 +48,9 @@ struct Reglages {
     int fils = 0;  // worker threads; 0 = one per processor
     Comptes* comptes = nullptr;  // when set, the counts are added to it
     // Called once per row, in increasing row order, when the row is done.
+    // apparier reports every row once it is through both passes, then calls
+    // entre_passes, then reports every row again, as two passes would.
     void (*ligne_finie)(int ligne, int hauteur) = nullptr;
-    // Called by apparier between the two passes.
     void (*entre_passes)() = nullptr;
 };
 
@@ -73,8 +74,8 @@ void passe_aller(const Canaux& canaux, const int* contours_g, const int* contour
 void verification_retour(const Canaux& canaux, int largeur, int hauteur, int* disparite,
                          const Reglages& reglages);
 
-// Both passes, the forward pass then the back check, on channels prepared
-// once for the two: the same disparities as passe_aller followed by
+// Both passes, the forward pass then the back check, row by row on windows
+// prepared once for the two: the same disparities as passe_aller followed by
 // verification_retour.
 void apparier(const Canaux& canaux, const int* contours_g, const int* contours_d, int largeur, int hauteur,
               int* disparite, const Reglages& reglages);

@@ -266,32 +266,48 @@ TEST(Correlation, EqualCostsGoLeftWhateverTheWindowNorms) {
         }
 }
 
-// Two right windows that are the left pixel's own window with the centre
-// lowered by 2 in every channel cost 72 x 4, and the search's lower bound
-// for them is exactly that cost: the left one of the two must still be
-// found when the seeds are a poor first candidate and the right one.
+// Two right windows that are the left pixel's own window plus the same
+// polynomial of the offsets in every channel differ from it only along the
+// directions of the search's lower bound, so the bound for them is exactly
+// their cost: the left one of the two must still be found when the seeds are
+// a poor first candidate and the right one.
 TEST(Correlation, CandidatesWhoseBoundEqualsTheirCostAreFound) {
+    struct Ecart { const char* nom; int (*f)(int dx, int dy); };
+    const Ecart ecarts[] = {
+        {"centre lowered by 2", [](int dx, int dy) { return dx == 0 && dy == 0 ? 0 : 2; }},
+        {"dx", [](int dx, int) { return dx; }},
+        {"dy", [](int, int dy) { return dy; }},
+        {"dy^2", [](int, int dy) { return dy * dy; }},
+        {"dx dy", [](int dx, int dy) { return dx * dy; }},
+        {"dx^2", [](int dx, int) { return dx * dx; }},
+        {"dy^2 dx", [](int dx, int dy) { return dy * dy * dx; }},
+        {"3 dx - dy^2", [](int dx, int dy) { return 3 * dx - dy * dy; }},
+    };
     const int w = 40, h = 5, y = 2, x = 30;
-    std::mt19937 alea(11);
-    Paire im = paire_aleatoire(alea, w, h, 256, 0);
-    // The first candidate (column 3) seeds the search, with the column at
-    // its disparity, 3 + 30 = 33; column 20 ties with 33 and lies left of it.
-    for (int site : {20, 33})
+    for (const Ecart& e : ecarts) {
+        std::mt19937 alea(11);
+        Paire im = paire_aleatoire(alea, w, h, 200, 0);
         for (int c = 0; c < 3; ++c)
-            for (int dy = -2; dy <= 2; ++dy)
-                for (int dx = -2; dx <= 2; ++dx) {
-                    const int v = im.g[c][(y + dy) * w + x + dx];
-                    im.d[c][(y + dy) * w + site + dx] = dy == 0 && dx == 0 ? v - 2 : v;
-                }
-    std::vector<int> kg(w * h, 255), kd(w * h, 255);
-    kg[y * w + x] = 0;
-    for (int j : {3, 20, 33}) kd[y * w + j] = 0;
-    for (Chemin chemin : chemins())
-        for (int fils : {1, 2}) {
-            std::vector<int> aller;
-            calculer(im, kg, kd, chemin, fils, &aller);
-            EXPECT_EQ(aller[y * w + x], x - 20) << "path " << int(chemin) << " threads " << fils;
-        }
+            for (int& v : im.g[c]) v += 20;  // room for the changes
+        // The first candidate (column 3) seeds the search, with the column at
+        // its disparity, 3 + 30 = 33; column 20 ties with 33 and lies left of it.
+        for (int site : {20, 33})
+            for (int c = 0; c < 3; ++c)
+                for (int dy = -2; dy <= 2; ++dy)
+                    for (int dx = -2; dx <= 2; ++dx)
+                        im.d[c][(y + dy) * w + site + dx] = im.g[c][(y + dy) * w + x + dx] + e.f(dx, dy);
+        std::vector<int> kg(w * h, 255), kd(w * h, 255);
+        kg[y * w + x] = 0;
+        for (int j : {3, 20, 33}) kd[y * w + j] = 0;
+        exclure_bords(kg.data(), w, h);
+        ASSERT_EQ(aller_reference(im.canaux(), kg.data(), kd.data(), w, h)[y * w + x], x - 20) << e.nom;
+        for (Chemin chemin : chemins())
+            for (int fils : {1, 2}) {
+                std::vector<int> aller;
+                calculer(im, kg, kd, chemin, fils, &aller);
+                EXPECT_EQ(aller[y * w + x], x - 20) << e.nom << ", path " << int(chemin) << " threads " << fils;
+            }
+    }
 }
 
 TEST(Correlation, BackCheckKeepsFourColumnsAwayAndDropsFive) {
@@ -324,6 +340,15 @@ TEST(Correlation, RowsAreReportedInOrderOnceEach) {
     std::vector<int> attendu(60);
     for (int k = 0; k < 60; ++k) attendu[k] = k;
     EXPECT_EQ(vues, attendu);
+
+    // Both passes at once: every row, the mark between the passes (-1), every row again.
+    vues.clear();
+    r.entre_passes = []() { vues.push_back(-1); };
+    apparier(im.canaux(), kg.data(), kd.data(), 9, 60, d.data(), r);
+    std::vector<int> deux_fois = attendu;
+    deux_fois.push_back(-1);
+    deux_fois.insert(deux_fois.end(), attendu.begin(), attendu.end());
+    EXPECT_EQ(vues, deux_fois);
 }
 
 }  // namespace
