@@ -79,7 +79,10 @@ cat "$big" >/dev/null  # into the page cache
 results=$work/results.txt
 : >"$results"
 for _ in $(seq "$runs"); do
+  # Settings as the search leaves them, written before the timed runs: a run
+  # that had to write them (and flush them to the disk) would pay for it alone.
   rm -f "$VANTREL_INI"
+  "$batch" "$work/search.txt" "$small" >/dev/null
   echo "open|ours|$(seconds "'$batch' '$work/open.txt' '$sparse16'" /dev/null)" >>"$results"
   echo "open|tool|$(seconds "'$batch' '$work/open.txt' '$small'" /dev/null)" >>"$results"
   echo "search|ours|$(seconds "'$batch' '$work/search.txt' '$big'" /dev/null)" >>"$results"

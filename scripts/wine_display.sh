@@ -30,22 +30,28 @@ wait_for() {
   done
   echo "  $what ($((SECONDS - start)) s)"
 }
-# press_until DESCRIPTION KEY COMMAND...: presses KEY until COMMAND succeeds,
-# again each 5 s without effect (a key may reach a dialog still being set up,
-# which drops it), within the limit.
-press_until() {
-  local what=$1 key=$2; shift 2
-  local pressed=-5
+# act_until DESCRIPTION ACTION COMMAND...: runs the command line ACTION (keys
+# that give the same result each time) until COMMAND succeeds, again each 5 s
+# without effect (a key may reach a window or dialog still being set up, which
+# drops it), within the limit.
+act_until() {
+  local what=$1 action=$2; shift 2
+  local acted=-5
   until "$@" >/dev/null 2>&1; do
     (( SECONDS - start < limit )) ||
       fail "timed out waiting for $what (active window: $(xdotool getactivewindow getwindowname 2>&1))"
-    if (( SECONDS - pressed >= 5 )); then
-      xdotool key "$key"
-      pressed=$SECONDS
+    if (( SECONDS - acted >= 5 )); then
+      $action
+      acted=$SECONDS
     fi
     sleep 0.1
   done
   echo "  $what ($((SECONDS - start)) s)"
+}
+# press_until DESCRIPTION KEY COMMAND...: presses KEY the same way.
+press_until() {
+  local what=$1 key=$2; shift 2
+  act_until "$what" "xdotool key $key" "$@"
 }
 # Keys go to the window that has the focus: each typing waits for it.
 active() { local name; name=$(xdotool getactivewindow getwindowname) && [[ $name =~ $1 ]]; }

@@ -5,11 +5,13 @@
 # screen and switches formats (the window refits, never past the screen),
 # saves again with Save As under the name it offers, and quits with Alt+X,
 # checking the file's bytes; then --batch, which says it is the Linux
-# program's. Every step waits for its effect (a window caption or size, the
+# program's; then a sparse file over 4 GiB: the end, Goto near it, bytes
+# typed and saved in place. Every step waits for its effect (a window caption or size, the
 # file's content, the end of the process); the whole run is bounded.
 #   scripts/wine_editor_proof.sh [VANTREL_EXE] [SCREENSHOT_PNG]
 # VANTREL_EXE defaults to build/windows/bin/vantrel.exe. With SCREENSHOT_PNG,
-# the screen is grabbed while the Goto dialog is open. The Wine prefix is
+# the screen is grabbed while the Goto dialog is open, and as NAME-large.png at
+# the end of the 5 GiB file. The Wine prefix is
 # PROOF_WINEPREFIX, by default one beside the executable's folder (made on
 # first use, about 20 s).
 set -euo pipefail
@@ -57,6 +59,17 @@ set_width() {
   wait_for "main window active" active '^VANtrel - '
 }
 
+# open_editor FILE: vantrel.exe on FILE of the scratch folder (editor_pid),
+# until its main window (window) is active.
+open_editor() {
+  (cd "$work" && exec "$wine" "$exe" "$1") >"$work/wine-$1.log" 2>&1 &
+  editor_pid=$!
+  wait_for "main window on $1" has_window "^VANtrel - .*$1"
+  window=$(xdotool search --name "^VANtrel - .*$1" | head -n1)
+  xdotool windowactivate "$window" 2>/dev/null || true
+  wait_for "main window active" active '^VANtrel - '
+}
+
 start_display 1024x768
 
 # A line of text and every byte value; the editor starts in Hex, FIXED
@@ -74,13 +87,7 @@ edited[0x1E] = 0xEF
 open(sys.argv[3], "wb").write(edited)
 PY
 [ -d "$WINEPREFIX" ] || echo "  making the Wine prefix $WINEPREFIX (first run only)"
-(cd "$work" && exec "$wine" "$exe" 'sample.bin') >"$work/wine.log" 2>&1 &
-editor_pid=$!
-
-wait_for "main window" has_window '^VANtrel - '
-window=$(xdotool search --name '^VANtrel - ' | head -n1)
-xdotool windowactivate "$window" 2>/dev/null || true
-wait_for "main window active" active '^VANtrel - '
+open_editor sample.bin
 xdotool type --delay 30 '1234'
 xdotool key alt+g
 wait_for "Goto dialog active" active 'Goto Offset'
@@ -157,4 +164,42 @@ wait "$editor_pid" || status=$?
 editor_pid=
 [ "$status" -eq 2 ] || fail "vantrel.exe --batch exited with status $status, not 2"
 saved_again || fail "vantrel.exe --batch changed the file"
+
+# A sparse file over 4 GiB opens at once in a window wider than the small
+# file's (nine-digit offsets). Ctrl+End, Left and a byte typed change the byte
+# before the last; Goto near the end and a byte typed change another; F2 writes
+# both in place, and the file stays sparse.
+size=$(( (5 << 30) + 3 ))
+truncate -s "$size" "$work/large.bin"
+byte_at() { dd if="$work/large.bin" bs=1 skip="$1" count=1 status=none | od -An -tx1 | tr -d ' '; }
+byte_is() { [ "$(byte_at "$1")" = "$2" ]; }
+open_editor large.bin
+(( $(window_width) > hex_width )) ||
+  fail "the 5 GiB file's window ($(window_width) px) is not wider than the small file's ($hex_width px)"
+# The same keys again if the first ones came before the window took them.
+type_before_the_end() {
+  xdotool key ctrl+End Left
+  xdotool type --delay 30 '5a'
+  if [ -n "$screenshot" ]; then
+    import -window root png:- | convert - -trim +repage "${screenshot%.png}-large.png"
+  fi
+  xdotool key F2
+}
+act_until "byte before the last saved" type_before_the_end byte_is $((size - 2)) 5a
+press_until "Goto dialog active" alt+g active 'Goto Offset'
+xdotool type --delay 30 '13fffff40'
+xdotool key Return
+wait_for "Goto dialog closed" no_window 'Goto Offset'
+wait_for "main window active" active '^VANtrel - '
+xdotool type --delay 30 'a5'
+xdotool key F2
+wait_for "byte near the end saved" byte_is $((0x13fffff40)) a5
+xdotool key alt+x
+wait_for "editor ended" editor_gone
+wait "$editor_pid" || fail "vantrel.exe exited with status $? on the 5 GiB file"
+editor_pid=
+[ "$(byte_at $((0x13fffff3f)))$(byte_at $((0x13fffff41)))$(byte_at $((size - 1)))" = 000000 ] ||
+  fail "bytes beside the ones typed changed"
+used=$(du -k "$work/large.bin" | cut -f1)
+(( used < 1024 )) || fail "the 5 GiB file takes ${used} KiB on the disk after the saves: no longer sparse"
 echo "wine_editor_proof: passed in $((SECONDS - start)) s"

@@ -257,11 +257,14 @@ std::string positionText(const ViewState& view, uint64_t offset)
 
 std::string cellTextFor(DataFormat format, uint8_t byte)
 {
+    // What the cell's printf format gives, written digit by digit: a window
+    // full of cells is painted without a printf per byte.
     const FormatInfo& f = formatInfo(format);
-    if (!f.cellFormat) return binaryDigits(byte);
-    char buf[8];
-    std::snprintf(buf, sizeof buf, f.cellFormat, static_cast<unsigned>(byte));
-    return buf;
+    const unsigned base = unsigned(std::strlen(f.acceptedDigits));
+    std::string text(f.digitsPerByte, '0');
+    unsigned rest = byte;
+    for (size_t i = text.size(); i-- > 0 && rest; rest /= base) text[i] = f.acceptedDigits[rest % base];
+    return text;
 }
 
 std::string cellText(const ViewState& view, uint8_t byte)

@@ -70,6 +70,20 @@ void clearFileCache(FileReader& reader)
     reader.dataStart = reader.dataEnd = reader.holeStart = reader.holeEnd = 0;
 }
 
+bool mapFileBytes(FileReader& reader, uint64_t offset, uint64_t n, FileView& view)
+{
+    const std::vector<uint64_t>& at = reader.overlayOffsets;
+    const size_t i = size_t(std::lower_bound(at.begin(), at.end(), offset + n) - at.begin());
+    if (i > 0 && at[i - 1] + reader.overlayLengths[i - 1] > offset) return false;
+    return mapFileView(reader.handle, offset, n, view);
+}
+
+bool fileStillReaches(FileReader& reader, uint64_t end)
+{
+    FileIdentity now;
+    return identityOfHandle(reader.handle, now) && now.length >= end;
+}
+
 uint64_t fileZerosAt(FileReader& reader, uint64_t offset, uint64_t most)
 {
     uint64_t zeros = 0;

@@ -48,6 +48,14 @@ void closeFileReader(FileReader* reader);
 // read, come back as zeros and set shortRead.
 void readFileBytes(FileReader& reader, uint64_t offset, uint8_t* out, uint64_t n);
 
+// n bytes of the file from offset mapped in place (FileView), for a scan that
+// reads them once: false where the system cannot map them, or when ranges
+// saved over in place lie among them (their old bytes are read instead).
+bool mapFileBytes(FileReader& reader, uint64_t offset, uint64_t n, FileView& view);
+// Whether the file still reaches `end`: a scan of mapped bytes sees zeros past
+// a cut inside its last page, where reading them notices the cut.
+bool fileStillReaches(FileReader& reader, uint64_t end);
+
 // The bytes from offset (at most `most`) that are known to read as zeros
 // without reading them: a hole of a sparse file. 0 when unknown.
 uint64_t fileZerosAt(FileReader& reader, uint64_t offset, uint64_t most);

@@ -34,9 +34,25 @@ int64_t readFileAt(intptr_t handle, uint64_t offset, uint8_t* out, size_t n);
 // Where the file holds no data (a hole of a sparse file, read as zeros): the
 // bytes of the hole from offset (up to the file's end), or 0 when offset lies
 // in data or the system cannot tell; `dataEnd` then gets the end of the data
-// from offset where known (else offset).
+// from offset where known (else offset; the file's end where the system
+// cannot tell holes at all, so that it is not asked again).
 uint64_t holeAt(intptr_t handle, uint64_t offset, uint64_t& dataEnd);
 void closeFileHandle(intptr_t handle);
+
+// Bytes of a file open for reading, seen in place where the system maps them
+// (nothing is copied; pages are read on first touch).
+struct FileView {
+    const uint8_t* bytes = nullptr;  // the byte at the offset asked for
+    void* base = nullptr;            // the mapping, from a page boundary
+    size_t length = 0;
+};
+// Maps n bytes of the file from offset; false where the system cannot (read them then).
+bool mapFileView(intptr_t handle, uint64_t offset, uint64_t n, FileView& view);
+void unmapFileView(FileView& view);
+// Runs scan(context), which reads mapped views: false when a mapped byte could
+// not be read (another program cut the file), which stops the scan there. The
+// scan must hold no lock and own nothing that needs freeing while it reads them.
+bool scanMappedBytes(void (*scan)(void*), void* context);
 // The file that path names now, and the file an open handle reads.
 bool identityOfPath(const std::string& path, FileIdentity& identity);
 bool identityOfHandle(intptr_t handle, FileIdentity& identity);

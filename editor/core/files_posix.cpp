@@ -7,8 +7,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
+#include <csetjmp>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/sendfile.h>
@@ -637,6 +640,65 @@ uint64_t holeAt(intptr_t handle, uint64_t offset, uint64_t& dataEnd)
 void closeFileHandle(intptr_t handle)
 {
     if (handle >= 0) ::close(int(handle));
+}
+
+bool mapFileView(intptr_t handle, uint64_t offset, uint64_t n, FileView& view)
+{
+    view = FileView{};
+    const uint64_t page = uint64_t(::sysconf(_SC_PAGESIZE));
+    const uint64_t start = offset - offset % page;
+    if (n == 0 || n > (uint64_t(1) << 40)) return false;
+    void* base = ::mmap(nullptr, size_t(offset - start + n), PROT_READ, MAP_SHARED, int(handle), off_t(start));
+    if (base == MAP_FAILED) return false;
+    view.base = base;
+    view.length = size_t(offset - start + n);
+    view.bytes = static_cast<const uint8_t*>(base) + (offset - start);
+    return true;
+}
+
+void unmapFileView(FileView& view)
+{
+    if (view.base) ::munmap(view.base, view.length);
+    view = FileView{};
+}
+
+namespace {
+
+// Where a scan of mapped bytes on this thread goes back to when one of them
+// cannot be read: the system signals SIGBUS for a page past a cut file's end.
+thread_local sigjmp_buf* mappedScanExit = nullptr;
+struct sigaction busActionBefore;
+
+void onBusError(int signal, siginfo_t* info, void*)
+{
+    if (sigjmp_buf* exit = mappedScanExit) {
+        mappedScanExit = nullptr;
+        siglongjmp(*exit, 1);
+    }
+    // Not a scan's: the handler from before takes it (the faulting access
+    // runs again and signals again; a signal sent by a program is raised again).
+    ::sigaction(SIGBUS, &busActionBefore, nullptr);
+    if (info->si_code <= 0) ::raise(signal);
+}
+
+}  // namespace
+
+bool scanMappedBytes(void (*scan)(void*), void* context)
+{
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        struct sigaction action {};
+        action.sa_sigaction = onBusError;
+        action.sa_flags = SA_SIGINFO;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGBUS, &action, &busActionBefore);
+    });
+    sigjmp_buf exit;
+    if (sigsetjmp(exit, 1) != 0) return false;
+    mappedScanExit = &exit;
+    scan(context);
+    mappedScanExit = nullptr;
+    return true;
 }
 
 bool identityOfPath(const std::string& path, FileIdentity& identity)

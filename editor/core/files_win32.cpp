@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <windows.h>
+#include <winioctl.h>
 
 #include "core/document.h"
 #include "core/utf16_win32.h"
@@ -526,11 +527,47 @@ int64_t readFileAt(intptr_t handle, uint64_t offset, uint8_t* out, size_t n)
     return readAt(HANDLE(handle), offset, out, n);
 }
 
-// Holes are not looked for here: every byte is read.
-uint64_t holeAt(intptr_t, uint64_t offset, uint64_t& dataEnd)
+// The file system lists the ranges of a file that hold data; what lies
+// between them is a hole. Where it cannot (a file system without sparse
+// files; Wine), every byte is read.
+uint64_t holeAt(intptr_t handle, uint64_t offset, uint64_t& dataEnd)
 {
     dataEnd = offset;
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(HANDLE(handle), &size) || offset >= uint64_t(size.QuadPart)) return 0;
+    FILE_ALLOCATED_RANGE_BUFFER asked, first;
+    asked.FileOffset.QuadPart = LONGLONG(offset);
+    asked.Length.QuadPart = size.QuadPart - LONGLONG(offset);
+    DWORD got = 0;
+    // Only the first range from offset is wanted: more ranges are "more data".
+    if (!DeviceIoControl(HANDLE(handle), FSCTL_QUERY_ALLOCATED_RANGES, &asked, sizeof asked, &first, sizeof first,
+                         &got, nullptr) &&
+        GetLastError() != ERROR_MORE_DATA) {
+        // Taken as data up to the end, so that the question is not asked again.
+        dataEnd = uint64_t(size.QuadPart);
+        return 0;
+    }
+    if (got < sizeof first) return uint64_t(size.QuadPart) - offset;  // no data up to the end
+    const uint64_t start = uint64_t(first.FileOffset.QuadPart);
+    if (start > offset) return start - offset;
+    dataEnd = start + uint64_t(first.Length.QuadPart);
     return 0;
+}
+
+// Files are read, not mapped: a view's failed page would need structured
+// exception handling around every scan.
+bool mapFileView(intptr_t, uint64_t, uint64_t, FileView& view)
+{
+    view = FileView{};
+    return false;
+}
+
+void unmapFileView(FileView& view) { view = FileView{}; }
+
+bool scanMappedBytes(void (*scan)(void*), void* context)
+{
+    scan(context);
+    return true;
 }
 
 void closeFileHandle(intptr_t handle)

@@ -404,6 +404,16 @@ uint64_t memoryRunAt(const PieceStore& store, uint64_t offset)
     return p && p->source->kind == SourceKind::Memory && !p->inverted ? p->length - here : 0;
 }
 
+uint64_t fileRunAt(const PieceStore& store, uint64_t offset, FileReader*& file, uint64_t& fileOffset)
+{
+    uint64_t here = 0;
+    const Piece* p = pieceAt(store, offset, here);
+    if (!p || p->inverted || p->source->kind != SourceKind::File) return 0;
+    file = p->source->file;
+    fileOffset = p->start + here;
+    return p->length - here;
+}
+
 uint64_t zeroRunAt(const PieceStore& store, uint64_t offset)
 {
     uint64_t here = 0;

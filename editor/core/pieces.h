@@ -88,6 +88,10 @@ const uint8_t* viewStore(const PieceStore& store, uint64_t offset, uint64_t n, s
 // The bytes from offset that one piece of memory holds as they are (0 when
 // the piece there is of the file, a pattern or inverted): bytes seen in place.
 uint64_t memoryRunAt(const PieceStore& store, uint64_t offset);
+// The bytes from offset that one piece of the opened file holds as they are
+// (0 for memory, a pattern or an inverted piece); `file` and `fileOffset` say
+// where they lie.
+uint64_t fileRunAt(const PieceStore& store, uint64_t offset, FileReader*& file, uint64_t& fileOffset);
 // The bytes from offset, inside the piece there, known to be zeros without
 // reading them: a hole of the opened file, or a fill of zeros.
 uint64_t zeroRunAt(const PieceStore& store, uint64_t offset);

@@ -6,10 +6,13 @@
 #include <thread>
 #include <vector>
 
+#include "core/file_reader.h"
+#include "core/pieces.h"
 #include "operations/system.h"
 #include "operations/typed_value.h"
 
 int64_t searchBlockBytes = int64_t(32) << 20;
+bool searchMapsFiles = true;
 
 namespace {
 
@@ -258,12 +261,15 @@ int64_t backwardFind(const uint8_t* data, int64_t low, int64_t high, const uint8
         return hit ? hit - data : -1;
     }
     if (!folded) {
-        // The same from the top down, with the last occurrence of the first byte.
-        int64_t p = high, hits = 0;
+        // The same from the top down, with the last occurrence of the last
+        // byte: the highest candidate ending in it comes first, and a run of
+        // one byte repeated is met at the candidate that matches.
+        const int64_t tail = length - 1;
+        int64_t p = high, hits = 0;  // candidates above p are done
         while (p >= low) {
-            const uint8_t* hit = findLastByte(data + low, pattern[0], size_t(p - low + 1));
+            const uint8_t* hit = findLastByte(data + low + tail, pattern[tail], size_t(p - low + 1));
             if (!hit) return -1;
-            const int64_t q = hit - data;
+            const int64_t q = hit - data - tail;
             if (std::memcmp(data + q, pattern, size_t(length)) == 0) return q;
             p = q - 1;
             if (++hits >= 64 && (high - p) < hits * 64) return scanBackward<false>(data, low, p, pattern, length);
@@ -360,15 +366,13 @@ bool allZeros(const uint8_t* pattern, int L)
 // so that the scan finds them in the processor's cache.
 constexpr int64_t kReadSlice = int64_t(256) << 10;
 
-// The lowest match among candidates [first, last], the bytes in memory
-// scanned where they lie, others read a slice at a time into buffer.
-int64_t scanCandidates(const Document& doc, int64_t first, int64_t last, const uint8_t* pattern, int L, bool folded,
-                       std::vector<uint8_t>& buffer)
+// The lowest match among candidates [first, last] of bytes that are not in
+// memory, a slice at a time, runs of zeros passed over unread; each slice's
+// bytes from slice(b, e), whose element i is byte b + i.
+template <typename Slice>
+int64_t scanSlices(const Document& doc, int64_t first, int64_t last, const uint8_t* pattern, int L, bool folded,
+                   Slice slice)
 {
-    if (memoryRunAt(doc.store, uint64_t(first)) >= uint64_t(last - first + L)) {
-        const uint8_t* p = candidateBytes(doc, first, last, L, buffer);
-        return forwardFind(p - first, first, last, pattern, L, folded);
-    }
     const bool zerosSkipped = !allZeros(pattern, L);
     for (int64_t b = first; b <= last;) {
         if (zerosSkipped) {
@@ -379,12 +383,61 @@ int64_t scanCandidates(const Document& doc, int64_t first, int64_t last, const u
             }
         }
         const int64_t e = std::min(last, b + kReadSlice - 1);
-        const uint8_t* p = candidateBytes(doc, b, e, L, buffer);
-        const int64_t m = forwardFind(p, 0, e - b, pattern, L, folded);
+        const int64_t m = forwardFind(slice(b, e), 0, e - b, pattern, L, folded);
         if (m >= 0) return b + m;
         b = e + 1;
     }
     return -1;
+}
+
+// The same over candidates whose bytes one piece of the opened file holds,
+// seen where the system maps them: nothing is copied. False when they cannot
+// be mapped, or when the file was cut under the scan (they are read then, and
+// the cut is noticed).
+bool scanMappedFile(const Document& doc, int64_t first, int64_t last, const uint8_t* pattern, int L, bool folded,
+                    int64_t& match)
+{
+    FileReader* file = nullptr;
+    uint64_t at = 0;
+    const uint64_t n = uint64_t(last - first + L);
+    if (!searchMapsFiles || fileRunAt(doc.store, uint64_t(first), file, at) < n) return false;
+    FileView view;
+    if (!mapFileBytes(*file, at, n, view)) return false;
+    struct Scan {
+        const Document& doc;
+        int64_t first, last;
+        const uint8_t* pattern;
+        int L;
+        bool folded;
+        const uint8_t* bytes;
+        int64_t match;
+    } scan{doc, first, last, pattern, L, folded, view.bytes, -1};
+    const bool whole = scanMappedBytes(
+        [](void* context) {
+            Scan& s = *static_cast<Scan*>(context);
+            s.match = scanSlices(s.doc, s.first, s.last, s.pattern, s.L, s.folded,
+                                 [&s](int64_t b, int64_t) { return s.bytes + (b - s.first); });
+        },
+        &scan);
+    unmapFileView(view);
+    if (!whole || !fileStillReaches(*file, at + n)) return false;
+    match = scan.match;
+    return true;
+}
+
+// The lowest match among candidates [first, last], the bytes in memory or
+// mapped scanned where they lie, others read a slice at a time into buffer.
+int64_t scanCandidates(const Document& doc, int64_t first, int64_t last, const uint8_t* pattern, int L, bool folded,
+                       std::vector<uint8_t>& buffer)
+{
+    if (memoryRunAt(doc.store, uint64_t(first)) >= uint64_t(last - first + L)) {
+        const uint8_t* p = candidateBytes(doc, first, last, L, buffer);
+        return forwardFind(p - first, first, last, pattern, L, folded);
+    }
+    int64_t m = -1;
+    if (scanMappedFile(doc, first, last, pattern, L, folded, m)) return m;
+    return scanSlices(doc, first, last, pattern, L, folded,
+                      [&](int64_t b, int64_t e) { return candidateBytes(doc, b, e, L, buffer); });
 }
 
 // The lowest match among candidates [first, last] of the document, scanned a

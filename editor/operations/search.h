@@ -123,6 +123,9 @@ constexpr int64_t forwardSplitBytes = int64_t(16) << 20;
 // Scans read the document this many candidates at a time, telling their
 // progress in between (tests make it tiny, so that matches cross blocks).
 extern int64_t searchBlockBytes;
+// Whether the bytes of an opened file are scanned where the system maps them
+// (tests turn it off to scan them read).
+extern bool searchMapsFiles;
 
 // Scan primitives, exposed for the tests and benchmarks. fold: ASCII upper-casing
 // of both sides. forwardFind returns the lowest candidate in [first, last]

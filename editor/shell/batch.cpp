@@ -410,6 +410,7 @@ int runBatch(const std::string& script, const std::string& file, FILE* out, FILE
         return 1;
     }
     headlessReset();
+    headlessKeepScreen(false);
     headlessEchoMessages(out);
     // Answers before the first action are for start-up (its chooser, for instance).
     Runner runner;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 
@@ -124,6 +125,13 @@ TEST(Display, CellTexts)
         {DataFormat::Decimal, 7, "007"}, {DataFormat::Decimal, 255, "255"},
     };
     for (const Case& c : cases) EXPECT_EQ(cellTextFor(c.format, c.byte), c.text);
+    // Every byte as the format's printf conversion writes it.
+    for (DataFormat format : {DataFormat::Hex, DataFormat::Octal, DataFormat::Decimal})
+        for (int b = 0; b < 256; ++b) {
+            char expected[8];
+            std::snprintf(expected, sizeof expected, formatInfo(format).cellFormat, unsigned(b));
+            EXPECT_EQ(cellTextFor(format, uint8_t(b)), expected) << b;
+        }
     EXPECT_EQ(blankCellText(DataFormat::Binary), "        ");
     EXPECT_EQ(blankCellText(DataFormat::Octal), "   ");
 }

@@ -1,11 +1,14 @@
 // Saving on Windows: attributes, read-only and locked files, a file with two
 // names, a move refused at the end, names outside ASCII, and disks too small
-// or folders too locked for the temporary copy.
+// or folders too locked for the temporary copy; the holes of a sparse file.
 #include "core/document.h"
+
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <winioctl.h>
 
 #include "core/utf16_win32.h"
 #include "document_fixture.h"
@@ -146,5 +149,56 @@ TEST(DocumentWin32SmallDisk, TakesThePathInPlaceForTheSameReasonsAsLinux)
         const std::filesystem::path folder = std::filesystem::path(path).parent_path();
         EXPECT_EQ(entriesIn(folder), 1u) << c.name;
         if (!c.old.empty()) DeleteFileW(widen(path).c_str());
+    }
+}
+
+// A sparse file: the file system's list of the ranges that hold data gives
+// its holes, which are then neither read nor searched. Where the system keeps
+// no such list (Wine), no hole is claimed and every byte is read.
+TEST(DocumentWin32, HolesOfASparseFileAreFoundWhereTheSystemListsThem)
+{
+    const uint64_t mib = uint64_t(1) << 20;
+    ScratchDir dir;
+    const std::string path = dir.file("sparse.bin");
+    HANDLE h = CreateFileW(widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD got = 0;
+    DeviceIoControl(h, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &got, nullptr);
+    LARGE_INTEGER at;
+    at.QuadPart = LONGLONG(mib);
+    ASSERT_TRUE(SetFilePointerEx(h, at, nullptr, FILE_BEGIN));
+    ASSERT_TRUE(WriteFile(h, "ab", 2, &got, nullptr));
+    at.QuadPart = LONGLONG(3 * mib);
+    ASSERT_TRUE(SetFilePointerEx(h, at, nullptr, FILE_BEGIN));
+    ASSERT_TRUE(SetEndOfFile(h));
+    // Whether this system lists a file's data at all.
+    FILE_ALLOCATED_RANGE_BUFFER asked{}, first{};
+    asked.Length.QuadPart = LONGLONG(3 * mib);
+    const bool listed = DeviceIoControl(h, FSCTL_QUERY_ALLOCATED_RANGES, &asked, sizeof asked, &first,
+                                        sizeof first, &got, nullptr) ||
+                        GetLastError() == ERROR_MORE_DATA;
+    CloseHandle(h);
+
+    intptr_t file = -1;
+    FileIdentity identity;
+    ASSERT_TRUE(openFileForReading(path, file, identity));
+    uint64_t dataEnd = 0;
+    const uint64_t before = holeAt(file, 0, dataEnd);
+    const uint64_t inData = holeAt(file, mib, dataEnd);
+    const uint64_t dataEndAtData = dataEnd;
+    const uint64_t after = holeAt(file, 2 * mib, dataEnd);
+    closeFileHandle(file);
+    std::printf("the system %s the file's data\n", listed ? "lists" : "does not list");
+    EXPECT_EQ(inData, 0u);
+    if (listed) {
+        EXPECT_EQ(before, mib);
+        EXPECT_GT(dataEndAtData, mib + 1);
+        EXPECT_EQ(after, mib);
+    } else {
+        // Data up to the end, so that the question is not asked at every read.
+        EXPECT_EQ(before, 0u);
+        EXPECT_EQ(after, 0u);
+        EXPECT_EQ(dataEnd, 3 * mib);
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/file_reader.h"
+#include "core/history.h"
 #include "document_fixture.h"
 
 #include <cstring>
@@ -84,11 +85,43 @@ void makeDocument(Document& doc, const std::string& text, Storage storage, std::
     doc.modified = false;
 }
 
+// Opens the file as one read as needed, whatever its size.
+bool loadReadAsNeeded(Document& doc, const std::string& path)
+{
+    const uint64_t limit = wholeLoadLimit;
+    wholeLoadLimit = 0;
+    Notice notice;
+    const bool loaded = loadDocument(doc, path, notice);
+    wholeLoadLimit = limit;
+    return loaded;
+}
+
+// Where one search from the start (forward) or the end (backward) finds the text.
+int64_t firstFound(Document& doc, const char* findText, int direction, int format = SearchFormatText)
+{
+    SearchSettings s;
+    s.format = format;
+    s.findText = findText;
+    s.direction = direction;
+    SearchState st;
+    Recorder r;
+    begin(doc, st, s, 0);
+    runSearch(doc, st, s, 0, hooksFor(r));
+    return r.cursor.empty() ? int64_t(-1) : int64_t(r.cursor[0]);
+}
+
 // Scans in blocks of a given size while it lives.
 struct ScanBlocks {
     int64_t before = searchBlockBytes;
     explicit ScanBlocks(int64_t bytes) { searchBlockBytes = bytes; }
     ~ScanBlocks() { searchBlockBytes = before; }
+};
+
+// Scans an opened file's bytes mapped in place, or read, while it lives.
+struct MapFiles {
+    bool before = searchMapsFiles;
+    explicit MapFiles(bool mapped) { searchMapsFiles = mapped; }
+    ~MapFiles() { searchMapsFiles = before; }
 };
 
 TEST(Search, FindsAndContinuesWithSearchNext)
@@ -409,6 +442,7 @@ TEST(Replace, OnePassEqualsStepByStepOnRandomDocuments)
             Document fast, slow;
             const Storage storage = Storage(round % 3);
             ScanBlocks blocks(storage == Storage::Whole ? searchBlockBytes : 1 + pick(9));
+            MapFiles mapped(pick(2) == 0);
             makeDocument(fast, text, storage, rng);
             setBytes(slow, text);
             SearchState fs, ss;
@@ -577,13 +611,8 @@ TEST(Search, FindsAroundTheHolesOfASparseFile)
         out.seekp(std::streamoff(3 * mib - 2));
         out << "cd";
     }
-    const uint64_t limit = wholeLoadLimit;
-    wholeLoadLimit = 0;
     Document doc;
-    Notice notice;
-    const bool loaded = loadDocument(doc, path, notice);
-    wholeLoadLimit = limit;
-    ASSERT_TRUE(loaded);
+    ASSERT_TRUE(loadReadAsNeeded(doc, path));
     ASSERT_EQ(doc.size, 3 * mib);
 
     struct Case { const char* name; const char* digits; int64_t forward, backward; };
@@ -597,24 +626,20 @@ TEST(Search, FindsAroundTheHolesOfASparseFile)
         {"absent", "ff", -1, -1},
     };
     auto find = [&](const char* digits, int direction) {
-        SearchSettings s;
-        s.format = SearchFormatBaseDigits;
-        s.findText = digits;
-        s.direction = direction;
-        SearchState st;
-        Recorder r;
-        begin(doc, st, s, 0);
-        runSearch(doc, st, s, 0, hooksFor(r));
-        return r.cursor.empty() ? int64_t(-1) : int64_t(r.cursor[0]);
+        return firstFound(doc, digits, direction, SearchFormatBaseDigits);
     };
     // In blocks larger than the file, and in blocks of 4 KiB (most of them all hole).
-    for (int64_t blockBytes : {searchBlockBytes, int64_t(4096)}) {
-        ScanBlocks blocks(blockBytes);
-        for (const Case& c : cases) {
-            EXPECT_EQ(find(c.digits, SearchForward), c.forward) << c.name << ", blocks of " << blockBytes;
-            EXPECT_EQ(find(c.digits, SearchBackward), c.backward) << c.name << ", blocks of " << blockBytes;
+    // The file's bytes mapped in place or read.
+    for (int64_t blockBytes : {searchBlockBytes, int64_t(4096)})
+        for (bool mapped : {true, false}) {
+            ScanBlocks blocks(blockBytes);
+            MapFiles maps(mapped);
+            const std::string how = ", blocks of " + std::to_string(blockBytes) + (mapped ? ", mapped" : ", read");
+            for (const Case& c : cases) {
+                EXPECT_EQ(find(c.digits, SearchForward), c.forward) << c.name << how;
+                EXPECT_EQ(find(c.digits, SearchBackward), c.backward) << c.name << how;
+            }
         }
-    }
 
     // Bytes typed into the first hole cut it in two pieces of the file.
     ASSERT_TRUE(setByte(doc, mib / 2, 'a'));
@@ -623,4 +648,43 @@ TEST(Search, FindsAroundTheHolesOfASparseFile)
     EXPECT_EQ(find("6162", SearchBackward), int64_t(mib));
     EXPECT_EQ(find("620000", SearchForward), int64_t(mib / 2 + 1));
     EXPECT_EQ(find("620000", SearchBackward), int64_t(mib + 1));
+}
+
+// After a save in place the file holds the new bytes, while undo brings the
+// old ones back as a piece of the file: a search sees the old ones, with the
+// file's bytes mapped or read, in blocks that lie inside that piece or not.
+TEST(Search, FindsTheOldBytesOfRangesSavedOverInPlace)
+{
+    const std::string path = ::testing::TempDir() + "search_saved_in_place.bin";
+    std::string text(4096, '.');
+    text.replace(2050, 2, "ab");
+    writeFileBytes(path, text);
+    Document doc;
+    ASSERT_TRUE(loadReadAsNeeded(doc, path));
+    History history;
+    resetHistory(history, true);
+    std::vector<Piece> old = takePieces(doc, 2000, 100);
+    const std::string xs(100, 'x');
+    ASSERT_TRUE(overwriteBytes(doc, 2000, reinterpret_cast<const uint8_t*>(xs.data()), 100));
+    HistoryStep step;
+    ASSERT_TRUE(makeStep(doc, 2000, std::move(old), 100, 100, step));
+    ASSERT_TRUE(recordStep(history, std::move(step), doc));
+    Notice notice;
+    ASSERT_TRUE(saveDocument(doc, path, notice)) << notice.text;
+    markSaved(history);
+    ASSERT_EQ(readFileBytes(path).substr(2000, 100), xs);
+    uint64_t changed = 0;
+    ASSERT_TRUE(undoStep(doc, history, changed));
+
+    auto find = [&](const char* text, int direction) { return firstFound(doc, text, direction); };
+    for (int64_t blockBytes : {searchBlockBytes, int64_t(16)})
+        for (bool mapped : {true, false}) {
+            ScanBlocks blocks(blockBytes);
+            MapFiles maps(mapped);
+            const std::string how = std::to_string(blockBytes) + (mapped ? ", mapped" : ", read");
+            for (int direction : {SearchForward, SearchBackward}) {
+                EXPECT_EQ(find("ab", direction), 2050) << how;
+                EXPECT_EQ(find("xx", direction), -1) << how;
+            }
+        }
 }

@@ -20,8 +20,13 @@ const Metrics& currentMetrics() { return hl().metrics[hl().font]; }
 void resizeSurface(int width, int height)
 {
     Headless& h = hl();
+    if (!h.keepScreen) {
+        h.clientWidth = std::max(width, 0);
+        h.clientHeight = std::max(height, 0);
+        return;
+    }
     std::vector<Pixel> next(size_t(std::max(width, 0)) * size_t(std::max(height, 0)));
-    int w = std::min(width, h.clientWidth), ht = std::min(height, h.clientHeight);
+    int w = std::min(width, h.clientWidth), ht = h.pixels.empty() ? 0 : std::min(height, h.clientHeight);
     for (int row = 0; row < ht; ++row)
         for (int col = 0; col < w; ++col)
             next[size_t(row) * width + col] = h.pixels[size_t(row) * h.clientWidth + col];
@@ -33,7 +38,7 @@ void resizeSurface(int width, int height)
 Pixel* pixelAt(int x, int y)
 {
     Headless& h = hl();
-    if (x < 0 || y < 0 || x >= h.clientWidth || y >= h.clientHeight) return nullptr;
+    if (x < 0 || y < 0 || x >= h.clientWidth || y >= h.clientHeight || h.pixels.empty()) return nullptr;
     return &h.pixels[size_t(y) * h.clientWidth + x];
 }
 
@@ -185,6 +190,7 @@ void drawText(int x, int y, const std::string& bytes, Colour foreground, Colour 
 {
     const Metrics& m = currentMetrics();
     ++hl().counts.texts;
+    if (hl().pixels.empty()) return;
     for (size_t i = 0; i < bytes.size(); ++i)
         for (int dy = 0; dy < m.lineHeight; ++dy)
             for (int dx = 0; dx < m.charWidth; ++dx)
@@ -195,6 +201,7 @@ void drawText(int x, int y, const std::string& bytes, Colour foreground, Colour 
 void drawLine(int x0, int y0, int x1, int y1)
 {
     // Only the horizontal and vertical lines the editor draws are needed.
+    if (hl().pixels.empty()) return;
     if (y0 == y1) {
         for (int x = std::min(x0, x1); x <= std::max(x0, x1); ++x)
             if (Pixel* p = pixelAt(x, y0)) p->line = true;
@@ -206,6 +213,7 @@ void drawLine(int x0, int y0, int x1, int y1)
 
 void fillRect(int x, int y, int width, int height, Colour colour)
 {
+    if (hl().pixels.empty()) return;
     for (int dy = 0; dy < height; ++dy)
         for (int dx = 0; dx < width; ++dx)
             if (Pixel* p = pixelAt(x + dx, y + dy)) *p = Pixel{' ', false, colour, colour};
@@ -214,6 +222,7 @@ void fillRect(int x, int y, int width, int height, Colour colour)
 void copyRect(int sourceX, int sourceY, int width, int height, int destX, int destY)
 {
     ++hl().counts.copies;
+    if (hl().pixels.empty()) return;
     std::vector<Pixel> block;
     block.reserve(size_t(std::max(width, 0)) * size_t(std::max(height, 0)));
     for (int dy = 0; dy < height; ++dy)
@@ -371,6 +380,13 @@ void headlessSetWorkArea(int x, int y, int width, int height)
 
 void headlessEchoMessages(FILE* out) { hl().echo = out; }
 void headlessSetDriver(std::function<void()> driver) { hl().driver = std::move(driver); }
+
+void headlessKeepScreen(bool keep)
+{
+    Headless& h = hl();
+    h.keepScreen = keep;
+    if (!keep) std::vector<Pixel>().swap(h.pixels);
+}
 
 void queueMessageAnswer(int answer) { hl().messageAnswers.push_back(answer); }
 void queueChooserAnswer(bool confirm, const std::string& path)

@@ -33,6 +33,10 @@ void headlessEchoMessages(FILE* out);
 // runEventLoop calls this once, then ends the loop (destroying a window still
 // open without asking anything). Without a driver the loop ends at once.
 void headlessSetDriver(std::function<void()> driver);
+// Whether the screen's pixels are kept for screenCell and friends (yes after a
+// reset). Batch mode reads none back: without them painting costs only the
+// editor's own work, and the window's size and draw counts stay the same.
+void headlessKeepScreen(bool keep);
 
 // ---------------------------------------------------------------------------
 // The scripted user

@@ -84,7 +84,8 @@ struct Headless {
     // drawing
     Metrics metrics[3];
     FontId font = FontOem;
-    std::vector<Pixel> pixels;
+    std::vector<Pixel> pixels;   // empty while the screen is not kept
+    bool keepScreen = true;
     DrawCounts counts{};
 
     // clipboard

@@ -130,3 +130,41 @@ TEST_F(ShellTest, FileChangedByAnotherProgramIsToldAndSavingAsks)
     });
     setFileCacheShape(64 * 1024, 64);
 }
+
+// Another program cuts a file read as needed before a search scans it: the
+// bytes it no longer holds are searched as the zeros they read as, and the
+// user is told, whether the cut lies inside the first page or pages before
+// the end (the pages past it cannot be read at all where the file is mapped).
+TEST_F(ShellTest, SearchOfAFileCutByAnotherProgramSeesZerosThere)
+{
+    writeSettings("[Settings]\nWhole Load Limit=100\n");
+    auto find = [](const std::string& text, int format) {
+        queueDialogActions("Find", {{ActionSetText, 101, text}, {ActionCheck, 103, ""}, {ActionCheck, 106, ""},
+                                    {ActionCheck, 110, ""}, {ActionCheck, format, ""}, {ActionCheck, 515, ""},
+                                    {ActionUncheck, 122, ""}, {ActionClick, 1, ""}});
+        pressKey('S', ModAlt);
+    };
+    struct Case { const char* name; size_t cutTo; };
+    const Case cases[] = {{"inside the first page", 100}, {"pages before the end", 20000}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes(64 * 1024, 0x33);
+        bytes[60000] = 'Q';
+        bytes[60001] = 'Q';
+        const std::string path = writeFile("cut.bin", bytes);
+        clearRecords();
+        run(path, [&] {
+            ASSERT_NE(editorDocument.file, nullptr) << c.name;
+            ASSERT_EQ(::truncate(path.c_str(), off_t(c.cutTo)), 0) << c.name;
+            find("QQ", 121);
+            ASSERT_EQ(recordedMessages().size(), 2u) << c.name;
+            EXPECT_EQ(recordedMessages()[0].text, "Not Found!") << c.name;
+            EXPECT_EQ(recordedMessages()[1].text,
+                      "File " + path + " was changed by another program since it was opened.\n"
+                      "Bytes it no longer holds are shown as zeros; your changes are kept.")
+                << c.name;
+            find("3300", 120);
+            EXPECT_EQ(editorView.cursorOffset, c.cutTo - 1) << c.name;
+            EXPECT_EQ(recordedMessages().size(), 2u) << c.name;
+        });
+    }
+}
