@@ -43,16 +43,7 @@ build/release/bin/editor_ops_bench make "$big" 1024
 # Scripts: close; search for ff ff ff ff; a byte typed near the end and F2;
 # a byte inserted at 0 and F2 (the length unlocked).
 echo "close" >"$work/open.txt"
-cat >"$work/search.txt" <<'EOF'
-dialog Find text 101 ffffffff
-dialog Find check 103
-dialog Find check 106
-dialog Find check 110
-dialog Find check 120
-dialog Find ok
-key Alt+S
-close
-EOF
+search_absent_script "$work/search.txt"
 printf 'key Ctrl+End\nkey Left\ntype 5a\nkey F2\nclose\n' >"$work/byte.txt"
 printf 'command 127\nkey Ins\nkey F2\nclose\n' >"$work/insert.txt"
 

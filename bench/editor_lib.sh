@@ -35,6 +35,21 @@ stat() { # best|median of the runs of case $1, program $2
     awk '{ v[NR] = $1 } END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.3f|%.3f", v[1], m }'
 }
 
+# A vantrel-batch script that searches forward for ff ff ff ff (absent from
+# the benchmarks' files) as hex, from the start, and closes: written to $1.
+search_absent_script() {
+  cat >"$1" <<'EOF'
+dialog Find text 101 ffffffff
+dialog Find check 103
+dialog Find check 106
+dialog Find check 110
+dialog Find check 120
+dialog Find ok
+key Alt+S
+close
+EOF
+}
+
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 # One table row: the editor's runs of case $1 (program "ours") beside the

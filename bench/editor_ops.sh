@@ -25,16 +25,7 @@ export LC_ALL=C
 cat "$work/big.bin" "$work/matches.bin" "$work/export.bin" >/dev/null  # into the page cache
 
 # The vantrel-batch scripts.
-cat >"$work/search.txt" <<'EOF'
-dialog Find text 101 ffffffff
-dialog Find check 103
-dialog Find check 106
-dialog Find check 110
-dialog Find check 120
-dialog Find ok
-key Alt+S
-close
-EOF
+search_absent_script "$work/search.txt"
 cat >"$work/searchi.txt" <<'EOF'
 dialog Find text 101 zqxjvkwp
 dialog Find check 103
