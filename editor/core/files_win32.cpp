@@ -32,15 +32,20 @@ bool injectedFailure(int& err)
     return false;
 }
 
-// Writes all n bytes in pieces a single WriteFile call accepts.
-bool writeAll(HANDLE h, const uint8_t* p, size_t n, int& err)
+// Writes all n bytes in pieces a single WriteFile call accepts, from the file
+// pointer, or from *offset when one is given.
+bool writePieces(HANDLE h, const uint8_t* p, size_t n, const uint64_t* offset, int& err)
 {
     const size_t piece = size_t(64) << 20;
+    uint64_t at = offset ? *offset : 0;
     while (n > 0) {
-        DWORD chunk = DWORD(n < piece ? n : piece);
-        DWORD written = 0;
         if (injectedFailure(err)) return false;
-        if (!WriteFile(h, p, chunk, &written, nullptr)) {
+        OVERLAPPED place = {};
+        place.Offset = DWORD(at);
+        place.OffsetHigh = DWORD(at >> 32);
+        const DWORD chunk = DWORD(n < piece ? n : piece);
+        DWORD written = 0;
+        if (!WriteFile(h, p, chunk, &written, offset ? &place : nullptr)) {
             err = int(GetLastError());
             return false;
         }
@@ -50,9 +55,12 @@ bool writeAll(HANDLE h, const uint8_t* p, size_t n, int& err)
         }
         p += written;
         n -= written;
+        at += written;
     }
     return true;
 }
+
+bool writeAll(HANDLE h, const uint8_t* p, size_t n, int& err) { return writePieces(h, p, n, nullptr, err); }
 
 // Writes n bytes at the start of the file, going on after partial writes.
 bool writeAllAt(HANDLE h, const uint8_t* p, size_t n, int& err)
@@ -636,26 +644,7 @@ bool openFileForUpdate(const std::string& path, intptr_t& handle, int& err)
 
 bool writeFileAt(intptr_t handle, uint64_t offset, const uint8_t* p, size_t n, int& err)
 {
-    while (n > 0) {
-        if (injectedFailure(err)) return false;
-        OVERLAPPED at = {};
-        at.Offset = DWORD(offset);
-        at.OffsetHigh = DWORD(offset >> 32);
-        const DWORD chunk = DWORD(std::min<size_t>(n, size_t(64) << 20));
-        DWORD written = 0;
-        if (!WriteFile(HANDLE(handle), p, chunk, &written, &at)) {
-            err = int(GetLastError());
-            return false;
-        }
-        if (written == 0) {
-            err = ERROR_DISK_FULL;
-            return false;
-        }
-        p += written;
-        n -= written;
-        offset += written;
-    }
-    return true;
+    return writePieces(HANDLE(handle), p, n, &offset, err);
 }
 
 bool syncFile(intptr_t handle, int& err)
